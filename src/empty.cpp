@@ -1,0 +1,1 @@
+// placeholder so an empty subsystem folder still forms a library
