@@ -1,0 +1,47 @@
+#pragma once
+// Conversions between register values and what the user sees: fixed-point numbers with the
+// locale's decimal separator, eight-character texts in the device character set, key filter.
+#include <QChar>
+#include <QString>
+#include <cstdint>
+
+#include "core/common_data.h"
+
+namespace kvl {
+
+// Decimal separator of the system locale, captured once at start-up by init_dec_sep().
+extern QChar dec_sep;
+void init_dec_sep();           // dec_sep = QLocale::system().decimalPoint()
+void set_dec_sep(QChar sep);   // tests and special callers
+
+// Fixed-point value v / 10^d as text: no thousands separator, no rounding.
+QString fmt_fixed(std::int64_t value, int decimals);
+
+struct t_fixed_parse {
+  std::int32_t value = 0;  // 0 on failure
+  bool ok = false;
+};
+
+// Parse a fixed-point text with `decimals` places. Fraction digits beyond them are dropped,
+// a value whose digits do not fit into a signed 32-bit integer is refused.
+t_fixed_parse parse_fixed(const QString& text, int decimals);
+// Convenience form: returns ok, stores the value (0 on failure).
+bool parse_fixed(const QString& text, int decimals, std::int32_t& value);
+
+// Device character set: register byte <-> character.
+QChar device_char(std::uint8_t byte);
+std::uint8_t device_byte(QChar ch);
+
+// Text of `length` characters from `length / 2` registers starting at `address`,
+// first character in the low byte.
+QString unpack_text(const reg_image& img, int address, int length);
+// Store a text into `length / 2` registers of dev_regs (or of img), padded with blanks.
+void pack_text(int address, int length, const QString& text);
+void pack_text(reg_image& img, int address, int length, const QString& text);
+
+// Key filter of the edit fields. mode 0: text field (refuses "|"); mode 1: numeric field
+// (digits, "-", and dec_sep once when decimals are allowed); other modes accept everything.
+// A refused key is replaced by character 0; returns true when the key passes.
+bool filter_key(QChar& key, int mode, bool decimals_allowed, const QString& current_text);
+
+}  // namespace kvl
