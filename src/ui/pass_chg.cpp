@@ -1,0 +1,122 @@
+#include "ui/pass_chg.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/common_data.h"
+#include "storage/settings.h"
+#include "texts/text_table.h"
+#include "ui/access.h"
+#include "ui/dlg_box.h"
+#include "ui/pass_enter.h"
+
+namespace kvl {
+
+namespace {
+
+Tpass_chg* g_pass_chg = nullptr;
+
+template <typename T>
+T* named(QWidget* parent, const char* name) {
+  auto* w = new T(parent);
+  w->setObjectName(QString::fromLatin1(name));
+  return w;
+}
+
+}  // namespace
+
+Tpass_chg::Tpass_chg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("pass_chg"));
+  setFont(program_font());
+  setModal(true);
+
+  lbl_curr_pass = named<QLabel>(this, "lbl_curr_pass");
+  lbl_pass_1 = named<QLabel>(this, "lbl_pass_1");
+  lbl_pass_2 = named<QLabel>(this, "lbl_pass_2");
+  txt_curr_pass = named<QLineEdit>(this, "txt_curr_pass");
+  txt_pass_1 = named<QLineEdit>(this, "txt_pass_1");
+  txt_pass_2 = named<QLineEdit>(this, "txt_pass_2");
+  cmd_ok = named<QPushButton>(this, "cmd_ok");
+  cmd_abort = named<QPushButton>(this, "cmd_abort");
+
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(12);
+  grid->setVerticalSpacing(10);
+  const std::pair<QLabel*, QLineEdit*> rows[] = {
+      {lbl_curr_pass, txt_curr_pass}, {lbl_pass_1, txt_pass_1}, {lbl_pass_2, txt_pass_2}};
+  int r = 0;
+  for (auto [lbl, edit] : rows) {
+    make_password_edit(edit);
+    edit->setMinimumWidth(180);
+    lbl->setBuddy(edit);
+    grid->addWidget(lbl, r, 0);
+    grid->addWidget(edit, r, 1);
+    ++r;
+  }
+
+  cmd_ok->setDefault(true);
+  for (QPushButton* b : {cmd_ok, cmd_abort}) b->setMinimumSize(kDlgButtonWidth, kDlgButtonHeight);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(cmd_ok);
+  buttons->addSpacing(30);
+  buttons->addWidget(cmd_abort);
+  buttons->addStretch();
+
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(20, 20, 20, 16);
+  lay->setSpacing(18);
+  lay->addLayout(grid);
+  lay->addLayout(buttons);
+  lay->setSizeConstraint(QLayout::SetFixedSize);
+
+  setTabOrder(txt_curr_pass, txt_pass_1);
+  setTabOrder(txt_pass_1, txt_pass_2);
+  setTabOrder(txt_pass_2, cmd_ok);
+  setTabOrder(cmd_ok, cmd_abort);
+
+  connect(cmd_ok, &QPushButton::clicked, this, [this] { done(1); });
+  connect(cmd_abort, &QPushButton::clicked, this, [this] { done(2); });
+  set_texts();
+}
+
+void Tpass_chg::set_texts() {
+  setWindowTitle(msg_text(83));
+  lbl_curr_pass->setText(msg_text(84));
+  lbl_pass_1->setText(msg_text(85));
+  lbl_pass_2->setText(msg_text(86));
+  cmd_abort->setText(msg_text(87));
+  cmd_ok->setText(msg_text(88));
+}
+
+Tpass_chg& pass_chg() {
+  if (!g_pass_chg) g_pass_chg = new Tpass_chg();
+  return *g_pass_chg;
+}
+
+bool change_password(int tag) {
+  if (tag != 0 && tag != 1) return false;
+  Tpass_chg& d = pass_chg();
+  d.set_texts();
+  for (QLineEdit* e : {d.txt_curr_pass, d.txt_pass_1, d.txt_pass_2}) e->clear();
+  d.adjustSize();
+  center_dialog(&d);
+  d.txt_curr_pass->setFocus();
+  if (d.exec() != 1) return false;
+  QString& stored = tag == 0 ? common_setup.pass_1 : common_setup.pass_2;
+  if (!check_new_password(stored, d.txt_curr_pass->text(), d.txt_pass_1->text(),
+                          d.txt_pass_2->text()))
+    return false;
+  stored = d.txt_pass_1->text();
+  save_settings();
+  dlg_info(msg_text(89));
+  return true;
+}
+
+}  // namespace kvl
