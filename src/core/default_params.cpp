@@ -150,12 +150,31 @@ constexpr param_set<kOtherRegCount> make_other_defaults() {
 constexpr auto kVaqDefaults = make_vaq_defaults();
 constexpr auto kOtherDefaults = make_other_defaults();
 
+// Registers whose limits are the input range of a high-voltage model: measuring range,
+// supervision MIN/MAX and the input calibration points.
+constexpr int kKyrInputRegs[] = {97, 98, 72, 73, 43, 44};
+
+// The shared set with its input-range values fitted into the input range of each model, so a
+// high-voltage model with a small range (e.g. 0 .. 1600.0 V) never starts with a range end of 2000.0.
+const std::array<param_set<kOtherRegCount>, kModelCount>& other_defaults_by_model() {
+  static const auto sets = [] {
+    std::array<param_set<kOtherRegCount>, kModelCount> out{};
+    for (int m = 0; m < kModelCount; ++m) {
+      out[m] = kOtherDefaults;
+      if (dev_tab[m].family != dev_family::kyr) continue;
+      for (int r : kKyrInputRegs) out[m][r] = std::clamp(out[m][r], dev_tab[m].in_min, dev_tab[m].in_max);
+    }
+    return out;
+  }();
+  return sets;
+}
+
 }  // namespace
 
 std::span<const std::int32_t> default_param_set(int model) {
   if (model < 0 || model >= kModelCount) model = kFallbackModel;
   if (is_vaq(model)) return kVaqDefaults;
-  return kOtherDefaults;
+  return other_defaults_by_model()[model];
 }
 
 void set_default_params() {
