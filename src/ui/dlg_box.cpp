@@ -236,8 +236,8 @@ void set_main_window(QWidget* w) { g_owner = w; }
 
 QWidget* main_window() { return g_owner; }
 
-void center_dialog(QWidget* dlg) {
-  QWidget* owner = dialog_owner();
+void center_dialog(QWidget* dlg, bool over_main) {
+  QWidget* owner = over_main ? dialog_owner() : nullptr;
   if (owner == dlg) owner = nullptr;
   QRect area;
   if (owner && owner->isVisible()) {

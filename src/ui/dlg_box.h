@@ -91,8 +91,8 @@ Tdlg_box& dlg_box();
 void set_main_window(QWidget* w);
 QWidget* main_window();
 // Centres a dialog over the main window (the active window when none is registered, else the
-// screen).
-void center_dialog(QWidget* dlg);
+// screen). With over_main false, centres it on the screen.
+void center_dialog(QWidget* dlg, bool over_main = true);
 
 void dlg_error(const QString& msg);
 void dlg_info(const QString& msg);

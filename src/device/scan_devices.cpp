@@ -1,0 +1,186 @@
+#include "device/scan_devices.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "texts/text_table.h"
+#include "texts/text_walkers.h"
+
+namespace kvl {
+
+namespace {
+
+Tscan_devices* g_scan = nullptr;
+
+constexpr int kGridWidth = 540;
+constexpr int kGridHeight = 230;
+constexpr int kPanelWidth = 300;
+
+QLabel* hidden_label(QWidget* parent, const char* name) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->hide();
+  return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setFixedSize(125, 31);
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+Tscan_devices::Tscan_devices(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("scan_devices"));
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setPixelSize(15);
+  setFont(f);
+  setModal(true);
+
+  grd_devices = new QTableWidget(0, 4, this);
+  grd_devices->setObjectName(QStringLiteral("grd_devices"));
+  grd_devices->setFixedSize(kGridWidth, kGridHeight);
+  grd_devices->verticalHeader()->hide();  // no fixed column
+  grd_devices->horizontalHeader()->setHighlightSections(false);
+  grd_devices->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grd_devices->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grd_devices->setSelectionMode(QAbstractItemView::SingleSelection);
+  grd_devices->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grd_devices->setShowGrid(true);
+  grd_devices->setAlternatingRowColors(false);
+  grd_devices->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+  cmd_control = button(this, "cmd_control");
+  cmb_abort = button(this, "cmb_abort");
+  lbl_start_scan = hidden_label(this, "lbl_start_scan");
+  lbl_stop_scan = hidden_label(this, "lbl_stop_scan");
+  lbl_continue = hidden_label(this, "lbl_continue");
+
+  stb_status = new QStatusBar(this);
+  stb_status->setObjectName(QStringLiteral("stb_status"));
+  stb_status->setSizeGripEnabled(false);
+  stb_panel_0 = new QLabel(stb_status);
+  stb_panel_0->setObjectName(QStringLiteral("stb_panel_0"));
+  stb_panel_0->setFixedWidth(kPanelWidth);
+  stb_status->addWidget(stb_panel_0);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(cmd_control);
+  buttons->addStretch();
+  buttons->addWidget(cmb_abort);
+
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  auto* body = new QVBoxLayout;
+  body->setContentsMargins(12, 12, 12, 10);
+  body->setSpacing(12);
+  body->addWidget(grd_devices);
+  body->addLayout(buttons);
+  lay->addLayout(body);
+  lay->addWidget(stb_status);
+  lay->setSizeConstraint(QLayout::SetFixedSize);
+
+  connect(cmd_control, &QPushButton::clicked, this, &Tscan_devices::cmd_controlClick);
+  connect(cmb_abort, &QPushButton::clicked, this, &Tscan_devices::cmb_abortClick);
+  connect(grd_devices, &QTableWidget::cellDoubleClicked, this,
+          &Tscan_devices::grd_devicesDblClick);
+
+  apply_window_texts(this, kWinScan);
+  set_grd_size();
+  set_grid_row_count(1);
+  set_captions();
+}
+
+void Tscan_devices::set_grd_size() {
+  set_grid_row_count(5);
+  const int w = grd_devices->width() - 2 * grd_devices->frameWidth();
+  for (int c = 0; c < 4; ++c) grd_devices->setColumnWidth(c, w * kColShare[c] / 100);
+}
+
+QString Tscan_devices::control_caption() const {
+  if (curr_stat == 1) return lbl_stop_scan->text();
+  if (curr_addr == kScanFirstAddr || curr_addr == kScanLastAddr) return lbl_start_scan->text();
+  return lbl_continue->text();
+}
+
+QString Tscan_devices::status_caption() const {
+  if (curr_addr == kScanLastAddr) return msg_text(33);
+  return msg_text(32) + QString::number(curr_addr);
+}
+
+void Tscan_devices::set_captions() {
+  cmd_control->setText(control_caption());
+  stb_panel_0->setText(status_caption());
+  grd_devices->setHorizontalHeaderLabels({msg_text(34), msg_text(35), msg_text(36), msg_text(37)});
+}
+
+int Tscan_devices::grid_row_count() const { return grd_devices->rowCount() + 1; }
+
+void Tscan_devices::set_grid_row_count(int rows) { grd_devices->setRowCount(std::max(rows, 1) - 1); }
+
+QString Tscan_devices::grid_cell(int col, int row) const {
+  if (row == 0) {
+    const QTableWidgetItem* h = grd_devices->horizontalHeaderItem(col);
+    return h ? h->text() : QString();
+  }
+  const QTableWidgetItem* it = grd_devices->item(row - 1, col);
+  return it ? it->text() : QString();
+}
+
+int Tscan_devices::add_device_row(int addr, const QString& ser_num, const QString& tag,
+                                  const QString& mode) {
+  curr_line = grid_row_count();
+  set_grid_row_count(curr_line + 1);
+  const QString cells[4] = {QString::number(addr), ser_num, tag, mode};
+  for (int c = 0; c < 4; ++c) grd_devices->setItem(curr_line - 1, c, new QTableWidgetItem(cells[c]));
+  return curr_line;
+}
+
+void Tscan_devices::cmd_controlClick() {
+  if (curr_stat != 0) {  // a walk runs: it ends after the address it is working on
+    curr_stat = 0;
+    set_captions();
+    return;
+  }
+  // The walk over the bus belongs to the device operations and is attached here.
+}
+
+void Tscan_devices::cmb_abortClick() {
+  curr_stat = 0;
+  done(2);
+}
+
+void Tscan_devices::grd_devicesDblClick() {
+  const QList<QTableWidgetSelectionRange> sel = grd_devices->selectedRanges();
+  selected_row = sel.isEmpty() ? 0 : sel.front().topRow() + 1;
+  if (selected_row <= 0) return;
+  curr_stat = 0;
+  done(1);
+}
+
+void Tscan_devices::FormHide() { curr_stat = 0; }
+
+void Tscan_devices::reject() { cmb_abortClick(); }
+
+void Tscan_devices::hideEvent(QHideEvent* e) {
+  FormHide();
+  QDialog::hideEvent(e);
+}
+
+Tscan_devices& scan_devices() {
+  if (!g_scan) g_scan = new Tscan_devices();
+  return *g_scan;
+}
+
+}  // namespace kvl

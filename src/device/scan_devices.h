@@ -1,0 +1,78 @@
+#pragma once
+// The bus scan dialog ("Angeschlossene Geräte..."): a list of the devices that answer on the
+// selected port, filled by a walk over the Modbus addresses 1 to 247.
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+
+namespace kvl {
+
+constexpr int kScanFirstAddr = 1;
+constexpr int kScanLastAddr = 247;
+
+class Tscan_devices : public QDialog {
+  Q_OBJECT
+ public:
+  explicit Tscan_devices(QWidget* parent = nullptr);
+
+  // The result list. Its column titles are the grid's title row (row 0); the devices found are
+  // rows 1, 2, ... in the numbering used by the fields below (table row = grid row - 1).
+  QTableWidget* grd_devices = nullptr;
+  QPushButton* cmb_abort = nullptr;    // "Abbrechen": close without a choice
+  QPushButton* cmd_control = nullptr;  // start / stop / continue
+  // Invisible holders of the three captions of cmd_control (texts of window 1).
+  QLabel* lbl_start_scan = nullptr;
+  QLabel* lbl_stop_scan = nullptr;
+  QLabel* lbl_continue = nullptr;
+  QStatusBar* stb_status = nullptr;    // one panel of width 300
+  QLabel* stb_panel_0 = nullptr;
+
+  int curr_addr = kScanFirstAddr;  // next address to ask
+  int curr_stat = 0;               // 1 while the walk runs
+  int device_mode = 0;             // model bit of the device just found (0 unknown)
+  QString mode_str;
+  QString ser_num_str;
+  QString tag_str;
+  int curr_line = 0;               // grid row just added
+  int selected_row = 0;            // grid row chosen by double-click
+
+  // Share of the grid width per column, in percent.
+  static constexpr int kColShare[4] = {15, 20, 30, 30};
+
+  // Five grid rows and the column widths.
+  void set_grd_size();
+  // Button caption, status text and column titles from curr_stat and curr_addr.
+  void set_captions();
+
+  // Grid rows counted with the title row (1 = titles only).
+  int grid_row_count() const;
+  void set_grid_row_count(int rows);
+  // Text of a cell in grid numbering (row 0: the column titles).
+  QString grid_cell(int col, int row) const;
+  // Appends a device row (address, serial number, tag number, model); returns its grid row.
+  int add_device_row(int addr, const QString& ser_num, const QString& tag, const QString& mode);
+
+  // The caption cmd_control shows for the current state.
+  QString control_caption() const;
+  // The status text for the current state.
+  QString status_caption() const;
+
+ public slots:
+  void cmd_controlClick();
+  void cmb_abortClick();
+  void grd_devicesDblClick();
+  void FormHide();
+  void reject() override;  // Escape and the close box: like cmb_abort
+
+ protected:
+  void hideEvent(QHideEvent* e) override;
+};
+
+// The one bus scan dialog; created on first use.
+Tscan_devices& scan_devices();
+
+}  // namespace kvl
