@@ -29,8 +29,12 @@ QString bare_file_name(const QString& file_name) {
 QString work_dir_path() {
   const QString base = app_data_folder();
   if (base.isEmpty()) return {};
+  // Before create_work_dir has run, the text is still empty: the default folder then, never
+  // the per-user folder itself.
+  QStringList parts = work_dir.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+  if (parts.isEmpty()) parts = kDefaultWorkDir.split(QLatin1Char('\\'));
   QString path = base;
-  for (const QString& c : work_dir.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+  for (const QString& c : parts) {
     if (bad_component(c)) return {};
     path += QLatin1Char('/') + c;
   }

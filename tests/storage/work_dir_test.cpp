@@ -97,6 +97,8 @@ TEST_F(WorkDir, PerUserFolder) {
 }
 
 TEST_F(WorkDir, WorkFilesLiveInTheWorkDirectory) {
+  // Before the work directory is set up, names still point into the default folder.
+  EXPECT_EQ(work_file_path("\\a.cfg"), config_ + "/Halvorn/Korvalis8/a.cfg");
   const QString dir = make_work_dir();
   EXPECT_FALSE(work_file_exists("\\last_path.cfg"));
   EXPECT_EQ(read_work_file("\\last_path.cfg"), QString());
