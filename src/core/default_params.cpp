@@ -20,6 +20,21 @@ constexpr void put32(param_set<N>& r, int reg, std::int32_t value) {
   r[reg + 1] = (value >> 16) & 0xFFFF;
 }
 
+struct cal_point {
+  std::int32_t raw;    // 32-bit reading
+  std::int32_t value;  // calibration value
+};
+
+// Two calibration points: readings in registers gauge, gauge+1 and gauge+2, gauge+3;
+// values in registers point and point+1.
+template <std::size_t N>
+constexpr void cal_points(param_set<N>& r, int gauge, int point, cal_point p1, cal_point p2) {
+  put32(r, gauge, p1.raw);
+  put32(r, gauge + 2, p2.raw);
+  r[point] = p1.value;
+  r[point + 1] = p2.value;
+}
+
 constexpr std::int32_t kBlanks = 0x2020;  // two blanks
 constexpr std::int32_t kZeros = 0x3030;   // "00"
 
@@ -63,38 +78,15 @@ constexpr void common_entries(param_set<N>& r) {
 constexpr param_set<kVaqRegCount> make_vaq_defaults() {
   param_set<kVaqRegCount> r{};
   common_entries(r);
-  // Pt100 calibration: 4-wire, points 0 and 200 degC with their raw readings.
-  r[0] = 11;
-  put32(r, 1, 1250000);
-  put32(r, 3, 2500000);
-  r[5] = 0;
-  r[6] = 200;
-  // Resistance calibration, 600 Ohm range: 100.0 and 500.0 Ohm.
-  put32(r, 9, 600000);
-  put32(r, 11, 3000000);
-  r[13] = 1000;
-  r[14] = 5000;
-  // Resistance calibration, 5000 Ohm range: 500 and 4500 Ohm.
-  put32(r, 15, 400000);
-  put32(r, 17, 3600000);
-  r[19] = 500;
-  r[20] = 4500;
-  // Thermocouple calibration: type K, points 0 and 1000 degC.
-  r[30] = 3;
-  put32(r, 31, 500000);
-  put32(r, 33, 4500000);
-  r[35] = 0;
-  r[36] = 1000;
-  // Current input calibration: 4.000 and 20.000 mA.
-  put32(r, 39, 1600000);
-  put32(r, 41, 6400000);
-  r[43] = 4000;
-  r[44] = 20000;
-  // Voltage input calibration: 1.000 and 10.000 V.
-  put32(r, 45, 800000);
-  put32(r, 47, 6400000);
-  r[49] = 1000;
-  r[50] = 10000;
+  // Input calibration: per range two points (in display units) with the raw readings taken there.
+  r[0] = 11;   // Pt100 calibration sensor: 4-wire
+  r[30] = 3;   // thermocouple calibration sensor: type K
+  cal_points(r, 1, 5, {1250000, 0}, {2500000, 200});       // Pt100: 0 and 200 degC
+  cal_points(r, 9, 13, {600000, 1000}, {3000000, 5000});   // 600 Ohm range: 100.0 and 500.0 Ohm
+  cal_points(r, 15, 19, {400000, 500}, {3600000, 4500});   // 5000 Ohm range: 500 and 4500 Ohm
+  cal_points(r, 31, 35, {500000, 0}, {4500000, 1000});     // thermocouple: 0 and 1000 degC
+  cal_points(r, 39, 43, {1600000, 4000}, {6400000, 20000});  // current: 4.000 and 20.000 mA
+  cal_points(r, 45, 49, {800000, 1000}, {6400000, 10000});   // voltage: 1.000 and 10.000 V
   r[70] = 0;      // relay 1 reaction flags (second register)
   r[71] = 0;      // cold-junction sensor offset
   r[72] = 3800;   // range limits 3.800 .. 20.500 (physical)

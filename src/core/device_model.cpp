@@ -261,6 +261,10 @@ t_model_check assess_device_model(const reg_image& img, int cur_dev_mode, int cu
   return r;
 }
 
+t_model_check assess_device_model() {
+  return assess_device_model(ol_regs, common_setup.dev_mode, common_setup.aout_mode);
+}
+
 QString fw_version_text(int fw) {
   const QString sign = fw < 0 ? QStringLiteral("-") : QString();
   const int a = fw < 0 ? -fw : fw;

@@ -137,6 +137,8 @@ struct t_model_check {
 
 // The decision of the identification check on an identification block, without side effects.
 t_model_check assess_device_model(const reg_image& img, int cur_dev_mode, int cur_aout_mode);
+// The same on ol_regs against common_setup.dev_mode and common_setup.aout_mode.
+t_model_check assess_device_model();
 
 // Firmware version as shown: 405 -> "4.05", 410 -> "4.10".
 QString fw_version_text(int fw);

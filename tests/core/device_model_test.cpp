@@ -204,6 +204,21 @@ TEST(CheckDeviceModel, ChangeOnlyWhenModelOrOutputModeDiffers) {
   EXPECT_TRUE(assess_device_model(img, model_bit(m_qor21), 0).model_changed);
 }
 
+TEST_F(CoreState, CheckDeviceModelOnTheOnlineImage) {
+  ol_regs[0] = 122;
+  ol_regs[2] = 1001;
+  ol_regs[4] = 401;
+  ol_regs[26] = 0x0A00;
+  common_setup.dev_mode = model_bit(m_kyr4_dx_ac);
+  common_setup.aout_mode = 1;
+  const auto r = assess_device_model();
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.dev_mode, model_bit(m_kyr4_dx_ac));
+  EXPECT_EQ(r.aout_mode, 1);
+  EXPECT_FALSE(r.model_changed);
+  EXPECT_EQ(common_setup.dev_mode, model_bit(m_kyr4_dx_ac));  // deciding changes nothing
+}
+
 TEST(FirmwareText, TwoDigitsAfterThePoint) {
   const std::vector<std::pair<int, QString>> cases = {
       {405, "4.05"}, {410, "4.10"}, {499, "4.99"}, {400, "4.00"}, {9, "0.09"},
