@@ -1,0 +1,117 @@
+#pragma once
+// The simulated bus: devices at their addresses, framing of the byte stream from the master,
+// the answers with their faults, and the request log.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sim_device.h"
+
+namespace kvl::sim {
+
+// --- frames ---------------------------------------------------------------------------------
+
+// Appends the two CRC bytes (low byte first) to a frame.
+void append_crc(std::vector<std::uint8_t>& frame);
+bool crc_ok(std::span<const std::uint8_t> frame);
+// Length of a request with this start (address, function, ...), 0 when it cannot be known yet,
+// -1 when the function has no fixed layout (the frame ends with a pause on the line).
+int request_length(std::span<const std::uint8_t> head);
+
+// --- faults ---------------------------------------------------------------------------------
+
+enum class FaultKind { none, silence, bad_crc, noise, echo, exception, truncate, vanish };
+
+const char* fault_name(FaultKind k);
+
+struct FaultRule {
+  FaultKind kind = FaultKind::none;
+  int arg = 0;       // noise: byte count; exception: code; truncate: bytes cut off the end
+  int after = 0;     // the rule lets this many matching requests pass first
+  int count = -1;    // applies to this many requests, then expires (-1: for ever)
+  int fn = 0;        // only requests with this function code (0: any)
+  int reg = -1;      // only requests whose register range holds this register (-1: any)
+  int seen = 0;      // matching requests so far
+  int applied = 0;   // requests the fault was applied to
+};
+
+// "silence", "bad_crc 0", "noise 5 count=2", "exception 4 fn=16", "truncate 3",
+// "stop_after 10" (silence after=10), "vanish after=3". Returns false with a message on error.
+bool parse_fault(const std::vector<std::string>& words, FaultRule& rule, std::string& error);
+std::string describe_fault(const FaultRule& rule);
+
+// --- the log --------------------------------------------------------------------------------
+
+struct LogEntry {
+  int seq = 0;
+  std::int64_t t_ms = 0;
+  int addr = 0;
+  int fn = 0;
+  int start = 0;
+  int count = 0;
+  std::vector<int> values;  // written values (function 16), as unsigned 16-bit words
+  std::string result;       // ok, exception:N, silence, bad_crc, noise, echo, truncate, vanish,
+                            // no_device, broadcast, bad_request_crc, garbage
+};
+
+std::string format_log_entry(const LogEntry& e);
+bool parse_log_entry(const std::string& line, LogEntry& e);
+
+// --- the bus --------------------------------------------------------------------------------
+
+struct Reply {
+  std::vector<std::uint8_t> bytes;  // what goes on the line (may be empty)
+  bool vanish = false;              // close the line instead of answering
+  std::size_t request_len = 0;      // length of the request, for wire timing
+};
+
+class SimBus {
+ public:
+  // Adds a device; false when its address is taken.
+  bool add_device(const DeviceConfig& cfg, std::string* error = nullptr);
+  bool add_device(std::unique_ptr<SimDevice> dev, std::string* error = nullptr);
+  bool remove_device(int addr);
+  SimDevice* device(int addr);
+  std::vector<int> addresses() const;
+
+  // Faults by address (0: every device).
+  void add_fault(int addr, const FaultRule& rule);
+  void clear_faults(int addr);
+  std::vector<std::pair<int, FaultRule>> faults() const;
+
+  // Bytes from the master. Complete requests are answered; replies come back in order.
+  std::vector<Reply> feed(std::span<const std::uint8_t> data, std::int64_t now_ms);
+  // The line has been quiet for a frame gap: ends a frame of unknown layout or drops a partial one.
+  std::vector<Reply> line_idle(std::int64_t now_ms);
+  bool has_partial() const { return !rx_.empty(); }
+  std::int64_t partial_since() const { return rx_since_; }
+
+  // One complete request frame (CRC included).
+  Reply handle_frame(std::span<const std::uint8_t> frame, std::int64_t now_ms);
+
+  const std::vector<LogEntry>& log() const { return log_; }
+  void clear_log() { log_.clear(); }
+  std::int64_t requests() const { return seq_; }
+
+ private:
+  struct Node {
+    std::unique_ptr<SimDevice> dev;
+  };
+  SimDevice* find(int addr);
+  FaultRule* match_fault(int addr, int fn, int start, int count);
+  LogEntry& log_request(std::int64_t now_ms, std::span<const std::uint8_t> frame);
+  std::vector<std::uint8_t> answer(SimDevice& d, std::span<const std::uint8_t> frame, std::int64_t now_ms,
+                                   std::string& result);
+
+  std::vector<Node> devices_;
+  std::vector<std::pair<int, FaultRule>> faults_;
+  std::vector<LogEntry> log_;
+  std::vector<std::uint8_t> rx_;
+  std::int64_t rx_since_ = 0;
+  int seq_ = 0;
+  std::uint32_t noise_seed_ = 0x12345678u;
+};
+
+}  // namespace kvl::sim
