@@ -225,9 +225,14 @@ bool TModbSerial::prepare_request() {
   return false;
 }
 
-void TModbSerial::put_header(int mod_addr, int func) {
+// Slave address, function code and two 16-bit fields, high byte first (offsets 0 .. 5).
+void TModbSerial::put_header(int mod_addr, int func, std::uint32_t first, std::uint32_t second) {
   send_buf[0] = static_cast<std::uint8_t>(mod_addr & 0xFF);
   send_buf[1] = static_cast<std::uint8_t>(func);
+  send_buf[2] = static_cast<std::uint8_t>(first >> 8);
+  send_buf[3] = static_cast<std::uint8_t>(first);
+  send_buf[4] = static_cast<std::uint8_t>(second >> 8);
+  send_buf[5] = static_cast<std::uint8_t>(second);
 }
 
 int TModbSerial::send_frame(int len) {
@@ -382,16 +387,17 @@ int TModbSerial::resp_word(int p) const {
                                                               mod_read[static_cast<std::size_t>(p + 1)]));
 }
 
+namespace {
+// A register request the buffers and the protocol can carry: start 0..65535, 1..max_cnt registers.
+bool regs_request_ok(int mod_strt, int mod_cnt, int max_cnt, const void* tab) {
+  return mod_strt >= 0 && mod_cnt >= 1 && mod_cnt <= max_cnt && mod_strt + mod_cnt <= 0x10000 && tab != nullptr;
+}
+}  // namespace
+
 int TModbSerial::get_mod_regs(int mod_addr, int mod_strt, int mod_cnt, int_pointer input_tab) {
-  if (!is_open()) return 2;
-  if (mod_strt < 0 || mod_cnt < 1 || mod_cnt > kMaxReadRegs || mod_strt + mod_cnt > 0x10000 || input_tab == nullptr)
-    return 2;
+  if (!is_open() || !regs_request_ok(mod_strt, mod_cnt, kMaxReadRegs, input_tab)) return 2;
   prepare_request();
-  put_header(mod_addr, 3);
-  send_buf[2] = static_cast<std::uint8_t>(mod_strt >> 8);
-  send_buf[3] = static_cast<std::uint8_t>(mod_strt);
-  send_buf[4] = static_cast<std::uint8_t>(mod_cnt >> 8);
-  send_buf[5] = static_cast<std::uint8_t>(mod_cnt);
+  put_header(mod_addr, 3, static_cast<std::uint32_t>(mod_strt), static_cast<std::uint32_t>(mod_cnt));
   const int rc = transact(6, mod_addr, 2 * mod_cnt + 3);
   if (rc == 0)
     for (int i = 0; i < mod_cnt; ++i) input_tab[i] = resp_word(3 + 2 * i);
@@ -399,15 +405,9 @@ int TModbSerial::get_mod_regs(int mod_addr, int mod_strt, int mod_cnt, int_point
 }
 
 int TModbSerial::set_mod_regs(int mod_addr, int mod_strt, int mod_cnt, const std::int32_t* output_tab) {
-  if (!is_open()) return 2;
-  if (mod_strt < 0 || mod_cnt < 1 || mod_cnt > kMaxWriteRegs || mod_strt + mod_cnt > 0x10000 || output_tab == nullptr)
-    return 2;
+  if (!is_open() || !regs_request_ok(mod_strt, mod_cnt, kMaxWriteRegs, output_tab)) return 2;
   prepare_request();
-  put_header(mod_addr, 16);
-  send_buf[2] = static_cast<std::uint8_t>(mod_strt >> 8);
-  send_buf[3] = static_cast<std::uint8_t>(mod_strt);
-  send_buf[4] = static_cast<std::uint8_t>(mod_cnt >> 8);
-  send_buf[5] = static_cast<std::uint8_t>(mod_cnt);
+  put_header(mod_addr, 16, static_cast<std::uint32_t>(mod_strt), static_cast<std::uint32_t>(mod_cnt));
   send_buf[6] = static_cast<std::uint8_t>(2 * mod_cnt);
   for (int i = 0; i < mod_cnt; ++i) {
     send_buf[static_cast<std::size_t>(7 + 2 * i)] = static_cast<std::uint8_t>(output_tab[i] >> 8);
@@ -417,15 +417,10 @@ int TModbSerial::set_mod_regs(int mod_addr, int mod_strt, int mod_cnt, const std
 }
 
 int TModbSerial::get_mod_mmc(int mod_addr, int mmc_strt, int_pointer input_tab) {
-  if (!is_open()) return 2;
-  if (input_tab == nullptr) return 2;
+  if (!is_open() || input_tab == nullptr) return 2;
   prepare_request();
-  put_header(mod_addr, 200);
-  const auto u = static_cast<std::uint32_t>(mmc_strt);
-  send_buf[2] = static_cast<std::uint8_t>(u >> 24);
-  send_buf[3] = static_cast<std::uint8_t>(u >> 16);
-  send_buf[4] = static_cast<std::uint8_t>(u >> 8);
-  send_buf[5] = static_cast<std::uint8_t>(u);
+  const auto u = static_cast<std::uint32_t>(mmc_strt);  // 32-bit start, bits 31..24 first
+  put_header(mod_addr, 200, u >> 16, u & 0xFFFFu);
   const int rc = transact(6, mod_addr, 2 * kMmcWords + 2);
   if (rc == 0)
     for (int i = 0; i < kMmcWords; ++i) input_tab[i] = resp_word(2 + 2 * i);

@@ -124,7 +124,7 @@ class TModbSerial {
   fetch read_input(std::uint8_t* buf, int max_len);
   fetch wait_input(long long deadline_ms);
   int resp_word(int p) const;
-  void put_header(int mod_addr, int func);
+  void put_header(int mod_addr, int func, std::uint32_t first, std::uint32_t second);
 
   std::array<std::uint8_t, kModBufSize> mod_read{};
   std::array<std::uint8_t, kModBufSize> send_buf{};
