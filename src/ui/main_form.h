@@ -1,0 +1,212 @@
+#pragma once
+// The main window: identification and connection panel on the right, the parameter pages on the
+// left, the three-panel status bar, the main menu, the two pop-up menus and the polling timer.
+// Every control carries its component name as objectName, so the name-driven walkers (binding
+// table, text table, access levels, export) find it.
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include "ui/key_filters.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QScrollBar;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+
+namespace kvl {
+
+// The visual style names of the hidden style list, in list order.
+QStringList visual_style_names();
+// Applies Qt's Fusion style with the palette of the named visual style ("Windows" = Fusion's own
+// palette). Returns false for an unknown name (the look is then left as it was).
+bool apply_visual_style(const QString& name);
+
+// The tag of a control or menu item (dynamic property "tag"; 0 when none was set).
+int control_tag(const QObject* o);
+
+class TMain_Form : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TMain_Form(QWidget* parent = nullptr);
+  ~TMain_Form() override;
+
+  // Fields of the window.
+  bool cal_out_failed = false;  // an output trim write failed since the trim bar was entered
+  bool init_complete = false;   // the initialisation has finished
+
+  // The control (widget or menu item) of this window with the given name, or nullptr.
+  template <class T>
+  T* ctl(const QString& name) const {
+    return findChild<T*>(name);
+  }
+
+  QTabWidget* pg_main() const { return pg_main_; }
+  QTabWidget* pg_calib() const { return pg_calib_; }
+  QFrame* pnl_stat() const { return pnl_stat_; }
+  QStatusBar* stb_stat() const { return stb_stat_; }
+  QMenuBar* men_main() const { return men_main_; }
+  QMenu* menp_devices() const { return menp_devices_; }
+  QMenu* menp_output() const { return menp_output_; }
+  QTimer* Timer1() const { return timer1_; }
+
+  // Status bar panel 0 (connection), 1 (port and device messages), 2 (access level).
+  QLabel* status_panel(int i) const;
+  void set_status_panel(int i, const QString& text);
+
+  // Selects a page of pg_main / pg_calib by its page name (tab_...); false when there is none.
+  bool select_page(const QString& name);
+
+  // The filter kind of an edit field or of the description text, when it has one.
+  bool field_kind(const QObject* o, key_field& kind) const;
+
+  // --- Texts on windows -------------------------------------------------------------------
+  // Window caption and the texts of window 0 on every control of this window.
+  void restore_lng_main();
+  // Texts of the main menu (window 0).
+  void apply_main_menu_texts();
+  // Texts of window 4 on the about box and of window 1 on the bus scan dialog. Without an
+  // argument the top-level windows named "AboutBox" / "scan_devices" are used.
+  void restore_lang_about(QWidget* about = nullptr);
+  void restore_lang_scan(QWidget* scan = nullptr);
+
+  // --- Refresh ----------------------------------------------------------------------------
+  // Puts the stored values into every bound control (program code; change handlers stay quiet).
+  void restore_form();
+  // Refreshes the online display request (polling).
+  void curr_request();
+
+ public slots:
+  // Window
+  void FormCreate();
+  void FormResize();
+  // Returns true when the window may close.
+  bool FormClose();
+
+  // Identification and connection panel
+  void chk_off_lineClick();
+  void cmb_com_numClick();
+  void cmb_com_numEnter();
+  void cmb_mod_addrClick();
+  void pnl_dev_typeClick();
+  void pnl_output_modeClick();
+  void cmd_read_paramClick();
+  void cmd_save_progClick();
+  void ComboBox1Click();
+  void cmd_basic_lngClick();
+
+  // Edits and value controls
+  void exit_edit(QLineEdit* edit);
+  void txt_qor_phys_unitExit(QLineEdit* edit);
+  void chk_qor_meas_sqrMouseUp(QCheckBox* box);
+  void chk_blink_on_memMouseUp(QCheckBox* box);
+  void cmb_qor_phys_decpChange(QComboBox* box);
+  void cmb_sens_typeChange(QComboBox* box);
+  void cmb_al1_typChange(QComboBox* box);
+  void cmb_al1_funChange(QComboBox* box);
+  void cmb_stype_thChange(QComboBox* box);
+
+  // Input calibration
+  void cmd_cal1_pt100Click();
+  void cmd_cal2_pt100Click();
+  void cmd_cal1_thClick();
+  void cmd_cal2_thClick();
+  void cmd_cal1_r600Click();
+  void cmd_cal2_r600Click();
+  void cmd_cal1_r5000Click();
+  void cmd_cal2_r5000Click();
+  void cmd_cal1_currClick();
+  void cmd_cal2_currClick();
+  void cmd_cal1_voltClick();
+  void cmd_cal2_voltClick();
+  void cmd_cal1_qorClick();
+  void cmd_cal2_qorClick();
+  void cmd_cal_isuplClick();
+
+  // Output calibration
+  void scr_cal_4maEnter(QScrollBar* bar);
+  void scr_cal_4maChange(QScrollBar* bar);
+  void scr_cal_4maExit(QScrollBar* bar);
+  void cmd_calout_4Click();
+  void cmd_calout_20Click();
+
+  // Status and polling
+  void cmd_reset_errmemClick();
+  void Timer1Timer();
+
+  // Main menu
+  void menm_loadClick();
+  void menm_saveClick();
+  void menm_exportClick();
+  void menm_restoreClick();
+  void menm_exitClick();
+  void menm_dev_readClick();
+  void menm_prog_paramClick();
+  void menm_prog_calClick();
+  void menm_connectedClick();
+  void menm_enter_passClick();
+  void menm_set_pass_1Click(QAction* item);
+  void menm_aboutClick();
+
+  // Pop-up menus
+  void menp_dev_0Click(QAction* item);
+  void menp_currClick(QAction* item);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // Construction (main_form_pages.cpp)
+  void build_window();
+  void build_status_panel();
+  void build_menus();
+  void build_page_inp_qor(QWidget* page);
+  void build_page_inp_vaq(QWidget* page);
+  void build_page_outputs(QWidget* page);
+  void build_page_alarms(QWidget* page);
+  void build_page_monitoring(QWidget* page);
+  void build_page_calib(QWidget* page);
+  void build_page_kennung(QWidget* page);
+  void build_page_status(QWidget* page);
+  void build_page_online(QWidget* page);
+  void connect_handlers();
+
+ public:
+  // Used by the page construction: an edit or the description with a key filter.
+  void register_field(QWidget* field, key_field kind);
+
+ private:
+  bool handle_field_key(QWidget* field, key_field kind, QKeyEvent* e);
+  void commit_field(QLineEdit* edit);
+
+  QTabWidget* pg_main_ = nullptr;
+  QTabWidget* pg_calib_ = nullptr;
+  QFrame* pnl_stat_ = nullptr;
+  QStatusBar* stb_stat_ = nullptr;
+  QLabel* stb_panels_[3] = {nullptr, nullptr, nullptr};
+  QMenuBar* men_main_ = nullptr;
+  QMenu* menp_devices_ = nullptr;
+  QMenu* menp_output_ = nullptr;
+  QTimer* timer1_ = nullptr;
+
+  QHash<const QObject*, key_field> fields_;
+  QSet<QString> unit_edits_;
+  QScrollBar* trim_action_pending_ = nullptr;  // a user action on this trim bar is under way
+};
+
+// The one main window of the program (nullptr before it is created).
+extern TMain_Form* Main_Form;
+
+}  // namespace kvl
