@@ -59,6 +59,7 @@ Tscan_devices::Tscan_devices(QWidget* parent)
   grd_devices->setShowGrid(true);
   grd_devices->setAlternatingRowColors(false);
   grd_devices->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grd_devices->verticalHeader()->setDefaultSectionSize(24);
 
   cmd_control = button(this, "cmd_control");
   cmb_abort = button(this, "cmb_abort");
@@ -72,6 +73,7 @@ Tscan_devices::Tscan_devices(QWidget* parent)
   stb_panel_0 = new QLabel(stb_status);
   stb_panel_0->setObjectName(QStringLiteral("stb_panel_0"));
   stb_panel_0->setFixedWidth(kPanelWidth);
+  stb_panel_0->setIndent(6);
   stb_status->addWidget(stb_panel_0);
 
   auto* buttons = new QHBoxLayout;

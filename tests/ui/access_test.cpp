@@ -1,0 +1,370 @@
+// Access levels: the level decisions as tables, the walk over a window by object name, the
+// refresh of the program commands, and the password check.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/common_data.h"
+#include "core/param_tab.h"
+#include "texts/text_table.h"
+#include "ui/access.h"
+#include "ui/dlg_box.h"
+
+namespace kvl {
+namespace {
+
+void ensure_app() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char arg0[] = "kvl_test_ui";
+  static char* argv[] = {arg0, nullptr};
+  new QApplication(argc, argv);  // lives for the whole test run
+  QApplication::setStyle(QStringLiteral("Fusion"));
+}
+
+// Puts common_setup back after each test.
+class AccessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_app();
+    init_texts();
+    saved_ = common_setup;
+  }
+  void TearDown() override {
+    common_setup = saved_;
+    set_access_status_sink({});
+  }
+  t_common_setup saved_;
+};
+
+TEST_F(AccessTest, LevelFromPasswords) {
+  struct Case {
+    const char* current;
+    const char* p1;
+    const char* p2;
+    int level;
+  };
+  const Case cases[] = {
+      {"", "", "9387", 1},          // start: nothing entered, no level-1 password
+      {"", "geheim", "9387", 0},    // a level-1 password is set
+      {"9387", "", "9387", 2},
+      {"geheim", "geheim", "9387", 1},
+      {"Geheim", "geheim", "9387", 0},  // case-sensitive
+      {"geheim ", "geheim", "9387", 0}, // whole strings
+      {"938", "", "9387", 0},
+      {"x", "x", "x", 2},           // one password for both levels: level 2 wins
+      {"", "", "", 2},              // pass_2 emptied during the run
+      {"abc", "", "", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(derive_access_level(QString::fromUtf8(c.current), QString::fromUtf8(c.p1),
+                                  QString::fromUtf8(c.p2)),
+              c.level)
+        << c.current << " / " << c.p1 << " / " << c.p2;
+}
+
+TEST_F(AccessTest, EnabledByLevelRequiredAndConfiguration) {
+  // expected[level][required] with a configuration loaded
+  const bool expected[3][4] = {
+      {true, true, false, false},
+      {true, true, true, false},
+      {true, true, true, true},
+  };
+  for (int level = 0; level < 3; ++level) {
+    for (int req = 0; req < 4; ++req) {
+      EXPECT_EQ(access_enabled(req, level, true), expected[level][req]) << level << "/" << req;
+      EXPECT_FALSE(access_enabled(req, level, false)) << level << "/" << req;
+      // the form used by the binding code reads the same rule from common_setup
+      common_setup.acc_level = level;
+      common_setup.cfg_loaded = true;
+      EXPECT_EQ(access_enabled(req), expected[level][req]);
+      common_setup.cfg_loaded = false;
+      EXPECT_FALSE(access_enabled(req));
+    }
+  }
+}
+
+TEST_F(AccessTest, StatusTextAndProgramCommands) {
+  EXPECT_EQ(access_status_msg(false, 2), 40);
+  EXPECT_EQ(access_status_msg(true, 0), 41);
+  EXPECT_EQ(access_status_msg(true, 1), 42);
+  EXPECT_EQ(access_status_msg(true, 2), 43);
+  common_setup.cfg_loaded = true;
+  common_setup.acc_level = 1;
+  EXPECT_EQ(access_status_text(), QStringLiteral("Zugriffsebene: Parametrieren"));
+  common_setup.cfg_loaded = false;
+  EXPECT_EQ(access_status_text(),
+            QStringLiteral("Keine Konfiguration geladen. Editieren nicht möglich."));
+
+  struct Case {
+    int level;
+    bool cfg;
+    bool port;
+    t_program_cmds cmds;
+  };
+  const Case cases[] = {
+      {0, true, true, {false, false, false}},
+      {1, true, true, {true, true, false}},
+      {2, true, true, {true, true, true}},
+      {2, false, true, {false, false, false}},
+      {1, false, true, {false, false, false}},
+      {2, true, false, {false, false, false}},  // no port: nothing at any level
+      {1, true, false, {false, false, false}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(program_cmd_state(c.level, c.cfg, c.port), c.cmds)
+        << c.level << " " << c.cfg << " " << c.port;
+}
+
+TEST_F(AccessTest, RequiredLevelsComeFromTheTwoTables) {
+  EXPECT_EQ(text_access_level(QStringLiteral("cmd_cal1_pt100")), 3);
+  EXPECT_EQ(text_access_level(QStringLiteral("cmd_calout_20")), 3);
+  EXPECT_EQ(text_access_level(QStringLiteral("cmd_save_prog")), 0);
+  EXPECT_EQ(text_access_level(QStringLiteral("no_such_control")), 0);
+  EXPECT_EQ(param_access_level(u"txt_cal1_pt100"), 3);
+  EXPECT_EQ(param_access_level(u"scr_cal_4ma"), 3);
+  EXPECT_EQ(param_access_level(u"txt_qor_meas_beg"), 2);
+
+  QWidget root;
+  auto* edit = new QLineEdit(&root);
+  edit->setObjectName(QStringLiteral("txt_cal1_pt100"));
+  auto* btn = new QPushButton(&root);
+  btn->setObjectName(QStringLiteral("txt_cal1_pt100"));  // a button asks the text table
+  auto* gauge = new QProgressBar(&root);
+  gauge->setObjectName(QStringLiteral("gag_cal1_pt100"));
+  EXPECT_EQ(required_level(edit), 3);
+  EXPECT_EQ(required_level(btn), 0);
+  EXPECT_EQ(required_level(gauge), 0);  // gauges are not governed
+  EXPECT_EQ(access_kind_of(gauge), access_kind::container);
+}
+
+// A small main window with one control of each governed kind, inside the containers the real
+// window uses.
+struct TestWindow {
+  QMainWindow win;
+  QLineEdit* param_edit;      // required 2
+  QLineEdit* cal_edit;        // required 3
+  QComboBox* param_combo;     // required 2
+  QCheckBox* param_check;     // required 2
+  QScrollBar* cal_scroll;     // required 3, on a tab page
+  QPushButton* cal_button;    // required 3 (text table)
+  QPushButton* plain_button;  // required 0
+  QLabel* plain_label;        // required 0
+  QLineEdit* exempt_edit;     // governed name inside an "x" panel
+  QProgressBar* gauge;        // never touched
+  QPushButton* save_prog;
+  QComboBox* com;
+  QAction* save;
+  QAction* exp;
+  QAction* prog_param;
+  QAction* prog_cal;
+
+  template <typename T>
+  T* add(QWidget* parent, const char* name) {
+    auto* w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    if (parent->layout()) parent->layout()->addWidget(w);
+    return w;
+  }
+
+  TestWindow() {
+    auto* central = new QWidget(&win);
+    central->setObjectName(QStringLiteral("pnl_main"));
+    new QVBoxLayout(central);
+    win.setCentralWidget(central);
+    auto* tabs = add<QTabWidget>(central, "pg_main");
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tab_calib"));
+    new QVBoxLayout(page);
+    tabs->addTab(page, QStringLiteral("page"));
+    auto* grp = add<QGroupBox>(page, "grp_qor_meas_rng");
+    new QVBoxLayout(grp);
+    param_edit = add<QLineEdit>(grp, "txt_qor_meas_beg");
+    param_combo = add<QComboBox>(grp, "cmb_qor_phys_decp");
+    param_check = add<QCheckBox>(grp, "chk_qor_meas_sqr");
+    cal_edit = add<QLineEdit>(page, "txt_cal1_pt100");
+    cal_scroll = add<QScrollBar>(page, "scr_cal_4ma");
+    cal_button = add<QPushButton>(page, "cmd_cal1_pt100");
+    gauge = add<QProgressBar>(page, "gag_cal1_pt100");
+    plain_button = add<QPushButton>(central, "cmd_read_param");
+    plain_label = add<QLabel>(central, "lbl_qor_meas_beg");
+    auto* xpanel = add<QFrame>(central, "xpnl_scale");
+    exempt_edit = add<QLineEdit>(xpanel, "txt_cal2_pt100");
+    save_prog = add<QPushButton>(central, "cmd_save_prog");
+    com = add<QComboBox>(central, "cmb_com_num");
+    auto* file = win.menuBar()->addMenu(QStringLiteral("Datei"));
+    save = file->addAction(QStringLiteral("save"));
+    save->setObjectName(QStringLiteral("menm_save"));
+    exp = file->addAction(QStringLiteral("export"));
+    exp->setObjectName(QStringLiteral("menm_export"));
+    auto* comm = win.menuBar()->addMenu(QStringLiteral("Kommunikation"));
+    prog_param = comm->addAction(QStringLiteral("prog"));
+    prog_param->setObjectName(QStringLiteral("menm_prog_param"));
+    prog_cal = comm->addAction(QStringLiteral("prog cal"));
+    prog_cal->setObjectName(QStringLiteral("menm_prog_cal"));
+  }
+};
+
+TEST_F(AccessTest, WalkSetsGovernedControlsOnly) {
+  TestWindow t;
+  t.plain_button->setEnabled(false);  // required 0: the walk leaves it as it is
+  t.gauge->setEnabled(false);
+  t.exempt_edit->setEnabled(false);
+
+  // level 1: parameters on, calibration off
+  apply_access_levels(&t.win, [](int req) { return access_enabled(req, 1, true); });
+  EXPECT_TRUE(t.param_edit->isEnabled());
+  EXPECT_TRUE(t.param_combo->isEnabled());
+  EXPECT_TRUE(t.param_check->isEnabled());
+  EXPECT_FALSE(t.cal_edit->isEnabled());
+  EXPECT_FALSE(t.cal_scroll->isEnabled());
+  EXPECT_FALSE(t.cal_button->isEnabled());
+  EXPECT_FALSE(t.plain_button->isEnabled());
+  EXPECT_TRUE(t.plain_label->isEnabled());
+  EXPECT_FALSE(t.gauge->isEnabled());
+  EXPECT_FALSE(t.exempt_edit->isEnabled());
+
+  // level 2: everything governed on; the exempt and ungoverned controls still untouched
+  apply_access_levels(&t.win, [](int req) { return access_enabled(req, 2, true); });
+  EXPECT_TRUE(t.cal_edit->isEnabled());
+  EXPECT_TRUE(t.cal_scroll->isEnabled());
+  EXPECT_TRUE(t.cal_button->isEnabled());
+  EXPECT_FALSE(t.plain_button->isEnabled());
+  EXPECT_FALSE(t.gauge->isEnabled());
+  EXPECT_FALSE(t.exempt_edit->isEnabled());
+
+  // no configuration: every governed control off
+  apply_access_levels(&t.win, [](int req) { return access_enabled(req, 2, false); });
+  for (QWidget* w : std::initializer_list<QWidget*>{t.param_edit, t.param_combo, t.param_check,
+                                                    t.cal_edit, t.cal_scroll, t.cal_button})
+    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_TRUE(t.plain_label->isEnabled());
+}
+
+TEST_F(AccessTest, UpdateAccessStateFollowsPasswordsConfigurationAndPort) {
+  TestWindow t;
+  QString sink_text;
+  set_access_status_sink([&](const QString& s) { sink_text = s; });
+  common_setup.pass_1.clear();
+  common_setup.pass_2 = QStringLiteral("9387");
+  common_setup.current_pass.clear();
+  common_setup.cfg_loaded = false;
+  t.com->addItem(QStringLiteral("COM1"));
+  t.com->setCurrentIndex(0);
+
+  struct Step {
+    bool cfg;
+    const char* entered;
+    int level;
+    int status_msg;
+    bool params;
+    bool calib;
+    t_program_cmds cmds;
+  };
+  const Step steps[] = {
+      {false, "", 1, 40, false, false, {false, false, false}},  // fresh start, no file
+      {true, "", 1, 42, true, false, {true, true, false}},      // configuration read
+      {true, "9387", 2, 43, true, true, {true, true, true}},
+      {true, "falsch", 0, 41, false, false, {false, false, false}},
+      {true, "", 1, 42, true, false, {true, true, false}},
+  };
+  for (const Step& s : steps) {
+    common_setup.cfg_loaded = s.cfg;
+    common_setup.current_pass = QString::fromUtf8(s.entered);
+    const QString status = update_access_state(&t.win);
+    SCOPED_TRACE(s.entered);
+    EXPECT_EQ(common_setup.acc_level, s.level);
+    EXPECT_EQ(status, msg_text(s.status_msg));
+    EXPECT_EQ(sink_text, status);
+    EXPECT_EQ(t.save->isEnabled(), s.cfg);
+    EXPECT_EQ(t.exp->isEnabled(), s.cfg);
+    EXPECT_EQ(t.param_edit->isEnabled(), s.params);
+    EXPECT_EQ(t.cal_button->isEnabled(), s.calib);
+    EXPECT_EQ(t.cal_scroll->isEnabled(), s.calib);
+    EXPECT_EQ((t_program_cmds{t.save_prog->isEnabled(), t.prog_param->isEnabled(),
+                              t.prog_cal->isEnabled()}),
+              s.cmds);
+  }
+
+  // no port selected: no program command at any level, the rest as before
+  t.com->setCurrentIndex(-1);
+  common_setup.current_pass = QStringLiteral("9387");
+  update_access_state(&t.win);
+  EXPECT_EQ(common_setup.acc_level, 2);
+  EXPECT_FALSE(t.save_prog->isEnabled());
+  EXPECT_FALSE(t.prog_param->isEnabled());
+  EXPECT_FALSE(t.prog_cal->isEnabled());
+  EXPECT_TRUE(t.cal_edit->isEnabled());
+
+  // changing pass_2 while working with the old one drops the level at once
+  common_setup.pass_2 = QStringLiteral("neu");
+  update_access_state(&t.win);
+  EXPECT_EQ(common_setup.acc_level, 0);
+  common_setup.pass_1 = QStringLiteral("9387");
+  update_access_state(&t.win);
+  EXPECT_EQ(common_setup.acc_level, 1);
+}
+
+TEST_F(AccessTest, UpdateWithoutWindowStillDerivesTheLevel) {
+  set_main_window(nullptr);
+  common_setup.cfg_loaded = true;
+  common_setup.pass_2 = QStringLiteral("9387");
+  common_setup.current_pass = QStringLiteral("9387");
+  EXPECT_EQ(update_access_state(), msg_text(43));
+  EXPECT_EQ(common_setup.acc_level, 2);
+}
+
+TEST_F(AccessTest, CheckNewPassword) {
+  struct Case {
+    const char* stored;
+    const char* current;
+    const char* fresh;
+    const char* repeat;
+    bool ok;
+    int error_msg;  // -1: no message
+  };
+  const Case cases[] = {
+      {"9387", "9387", "neu", "neu", true, -1},
+      {"9387", "9388", "neu", "neu", false, 91},
+      {"9387", "9387", "neu", "Neu", false, 90},
+      {"9387", "falsch", "a", "b", false, 91},  // the stored password is checked first
+      {"", "", "", "", true, -1},               // empty passwords are allowed
+      {"", "", "x", "", false, 90},
+      {"9387", "", "neu", "neu", false, 91},
+  };
+  for (const Case& c : cases) {
+    dlg_auto_answer answers;
+    const bool ok = check_new_password(QString::fromUtf8(c.stored), QString::fromUtf8(c.current),
+                                       QString::fromUtf8(c.fresh), QString::fromUtf8(c.repeat));
+    SCOPED_TRACE(std::string(c.stored) + "/" + c.current + "/" + c.fresh + "/" + c.repeat);
+    EXPECT_EQ(ok, c.ok);
+    if (c.error_msg < 0) {
+      EXPECT_TRUE(answers.shown().empty());
+    } else {
+      ASSERT_EQ(answers.shown().size(), 1u);
+      EXPECT_EQ(answers.last().form_mode, form_error);
+      EXPECT_EQ(answers.last().message, msg_text(c.error_msg));
+      EXPECT_EQ(answers.last().caption, QStringLiteral("Fehler"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kvl
