@@ -28,22 +28,17 @@
 #include "ui/dlg_box.h"
 
 namespace kvl {
-namespace {
 
-void ensure_app() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char arg0[] = "kvl_test_ui";
-  static char* argv[] = {arg0, nullptr};
-  new QApplication(argc, argv);  // lives for the whole test run
-  QApplication::setStyle(QStringLiteral("Fusion"));
-}
+// The application object of the dialog tests (dialogs_test.cpp).
+void ensure_test_app();
+
+namespace {
 
 // Puts common_setup back after each test.
 class AccessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensure_app();
+    ensure_test_app();
     init_texts();
     saved_ = common_setup;
   }

@@ -35,9 +35,9 @@
 #include "ui/pass_enter.h"
 
 namespace kvl {
-namespace {
 
-void ensure_app() {
+// The application object, with the program's style, shared by the tests of this folder.
+void ensure_test_app() {
   if (QApplication::instance()) return;
   static int argc = 1;
   static char arg0[] = "kvl_test_ui";
@@ -45,6 +45,9 @@ void ensure_app() {
   new QApplication(argc, argv);  // lives for the whole test run
   QApplication::setStyle(QStringLiteral("Fusion"));
 }
+
+namespace {
+
 
 // ---------------------------------------------------------------------------
 // Acting like a user on a modal dialog
@@ -120,7 +123,7 @@ void save_png(QWidget* w, const QString& name) {
 class DialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensure_app();
+    ensure_test_app();
     init_texts();
     saved_ = common_setup;
   }
