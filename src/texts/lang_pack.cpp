@@ -9,6 +9,8 @@
 #include <QtEndian>
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include "texts/text_table.h"
 
 namespace kvl {
@@ -33,6 +35,12 @@ struct t_read_result {
 // Reads a whole regular file of at most kMaxPackBytes bytes.
 t_read_result read_pack_file(const QString& path) {
   t_read_result r;
+  // Only regular files: opening a FIFO or a device would block or never end.
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    r.error = S_ISDIR(st.st_mode) ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file");
+    return r;
+  }
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
     r.error = f.errorString();
