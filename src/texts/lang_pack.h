@@ -57,7 +57,7 @@ QByteArray pack_file_bytes(const QStringList& texts, const QString& checksum_lin
 
 // Writes the current texts and the line "00000000" to kvl_basic_lng.txt in `dir` (temporary file
 // and rename). Returns false with the system's error text in `error` when it cannot be written.
-bool save_basic_language(const QString& dir, QString* error = nullptr);
+bool save_basic_language(const QString& dir = QStringLiteral("."), QString* error = nullptr);
 
 // For translators: reads a pack whose first 640 lines are the texts (a 641st line, the old checksum,
 // is ignored and replaced) and writes it back with the correct checksum line (temporary file and

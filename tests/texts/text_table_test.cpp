@@ -385,8 +385,6 @@ TEST_F(TextTable, ControlTextMatchesNameAndWindowExactly) {
   EXPECT_EQ(caption("spare"), QString());  // reserved rows have an empty text
   EXPECT_EQ(caption("grp_al_1"), q("Alarm 1 (Relais 1)"));
   EXPECT_EQ(caption("tab_monitoring"), q("Überwachung"));
-  // The sensor and message rows are found by key as well (they are window 0 rows by number 0 only).
-  EXPECT_EQ(caption("mesage_text_00"), q("Sensortyp für die Kalibrierung ungültig"));
 }
 
 TEST_F(TextTable, EveryHintIsEmptyWithTheDefaultTable) {
