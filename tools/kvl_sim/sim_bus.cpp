@@ -171,45 +171,6 @@ std::string format_log_entry(const LogEntry& e) {
   return s.str();
 }
 
-bool parse_log_entry(const std::string& line, LogEntry& e) {
-  e = LogEntry{};
-  std::istringstream in(line);
-  std::string tok;
-  int fields = 0;
-  while (in >> tok) {
-    const auto eq = tok.find('=');
-    if (eq == std::string::npos) return false;
-    const std::string key = tok.substr(0, eq);
-    const std::string val = tok.substr(eq + 1);
-    int v = 0;
-    if (key == "result") {
-      e.result = val;
-    } else if (key == "values") {
-      std::istringstream vs(val);
-      std::string item;
-      while (std::getline(vs, item, ',')) {
-        if (!to_int(item, v)) return false;
-        e.values.push_back(v);
-      }
-    } else if (key == "t") {
-      try {
-        e.t_ms = std::stoll(val);
-      } catch (...) {
-        return false;
-      }
-    } else {
-      if (!to_int(val, v)) return false;
-      if (key == "seq") e.seq = v;
-      else if (key == "addr") e.addr = v;
-      else if (key == "fn") e.fn = v;
-      else if (key == "start") e.start = v;
-      else if (key == "count") e.count = v;
-    }
-    ++fields;
-  }
-  return fields >= 7;
-}
-
 // --- the bus --------------------------------------------------------------------------------
 
 bool SimBus::add_device(const DeviceConfig& cfg, std::string* error) {
@@ -418,15 +379,18 @@ std::vector<Reply> SimBus::feed(std::span<const std::uint8_t> data, std::int64_t
   rx_.insert(rx_.end(), data.begin(), data.end());
   for (;;) {
     const int len = request_length(rx_);
-    if (len <= 0 || rx_.size() < static_cast<std::size_t>(len)) break;
-    const std::span<const std::uint8_t> frame(rx_.data(), static_cast<std::size_t>(len));
-    if (crc_ok(frame)) {
-      replies.push_back(handle_frame(frame, now_ms));
-      rx_.erase(rx_.begin(), rx_.begin() + len);
-      rx_since_ = now_ms;
-      continue;
+    if (len == 0 || (len > 0 && rx_.size() < static_cast<std::size_t>(len))) break;
+    if (len > 0) {
+      const std::span<const std::uint8_t> frame(rx_.data(), static_cast<std::size_t>(len));
+      if (crc_ok(frame)) {
+        replies.push_back(handle_frame(frame, now_ms));
+        rx_.erase(rx_.begin(), rx_.begin() + len);
+        rx_since_ = now_ms;
+        continue;
+      }
     }
-    // A damaged frame: look for a complete, valid request further on.
+    // A damaged frame, or bytes of no known layout: look for a complete, valid request further
+    // on. Without one the pause on the line decides.
     std::size_t k = 1;
     for (; k < rx_.size(); ++k) {
       const std::span<const std::uint8_t> rest(rx_.data() + k, rx_.size() - k);

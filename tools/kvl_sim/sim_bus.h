@@ -57,7 +57,6 @@ struct LogEntry {
 };
 
 std::string format_log_entry(const LogEntry& e);
-bool parse_log_entry(const std::string& line, LogEntry& e);
 
 // --- the bus --------------------------------------------------------------------------------
 

@@ -37,16 +37,16 @@ struct DeviceConfig {
   int jumper = kJumperCurrent;  // high byte of register 26
   int dev_code = -1;            // -1: from the model table
   int variant = -1;             // -1: from the model table
-  std::string serial;           // empty: "2600" + four digits of the address
-  std::string tag;              // empty: keep the parameter set's tag
-  std::string text;             // description (UTF-8)
+  std::string serial{};         // empty: "2600" + four digits of the address
+  std::string tag{};            // empty: keep the parameter set's tag
+  std::string text{};           // description (UTF-8)
   SettleMode settle = SettleMode::constant;
   int settle_reads = 4;         // reads until the block stands still (rise, fall, oscillate)
   bool loop_closed = true;      // thermocouple loop (register pair 38/39, loop resistance)
   int errors = 0;               // current error flags (register 5)
   int input_permille = -1;      // fixed input 0..1000 of the measuring range; -1: slow wave
   bool follow_address = false;  // writing register 56 moves the device to the address in P113
-  std::vector<std::int32_t> params;  // parameter block; empty: the family's default set
+  std::vector<std::int32_t> params{};  // parameter block; empty: the family's default set
 };
 
 // Device code and variant that identify a model (KYR3-DX AC: 119 / 1001).

@@ -1,0 +1,62 @@
+#pragma once
+// An independent little Modbus RTU frame builder for the simulator tests: its own bitwise CRC,
+// so a fault in the shared CRC routine or the simulator's framing cannot hide itself.
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace simtest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline std::uint16_t crc16(const std::uint8_t* p, std::size_t n) {
+  std::uint16_t c = 0xFFFF;
+  for (std::size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int b = 0; b < 8; ++b) c = (c & 1) ? static_cast<std::uint16_t>((c >> 1) ^ 0xA001) : static_cast<std::uint16_t>(c >> 1);
+  }
+  return c;
+}
+
+inline Bytes with_crc(Bytes f) {
+  const std::uint16_t c = crc16(f.data(), f.size());
+  f.push_back(static_cast<std::uint8_t>(c & 0xFF));
+  f.push_back(static_cast<std::uint8_t>(c >> 8));
+  return f;
+}
+
+inline bool crc_valid(const Bytes& f) {
+  if (f.size() < 3) return false;
+  const std::uint16_t c = crc16(f.data(), f.size() - 2);
+  return f[f.size() - 2] == (c & 0xFF) && f[f.size() - 1] == (c >> 8);
+}
+
+inline Bytes read_req(int addr, int start, int count) {
+  return with_crc({static_cast<std::uint8_t>(addr), 3, static_cast<std::uint8_t>(start >> 8),
+                   static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count)});
+}
+
+inline Bytes write_req(int addr, int start, std::vector<int> values) {
+  const int n = static_cast<int>(values.size());
+  Bytes f{static_cast<std::uint8_t>(addr), 16, static_cast<std::uint8_t>(start >> 8), static_cast<std::uint8_t>(start),
+          static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(2 * n)};
+  for (int v : values) {
+    f.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+    f.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  }
+  return with_crc(f);
+}
+
+inline Bytes block_req(int addr, std::uint32_t start) {
+  return with_crc({static_cast<std::uint8_t>(addr), 200, static_cast<std::uint8_t>(start >> 24),
+                   static_cast<std::uint8_t>(start >> 16), static_cast<std::uint8_t>(start >> 8),
+                   static_cast<std::uint8_t>(start)});
+}
+
+// Word i of a function-3 answer (signed, as the tool decodes it).
+inline int word(const Bytes& answer, int i) {
+  return static_cast<std::int16_t>((answer[3 + 2 * i] << 8) | answer[4 + 2 * i]);
+}
+inline unsigned uword(const Bytes& answer, int i) { return (answer[3 + 2 * i] << 8) | answer[4 + 2 * i]; }
+
+}  // namespace simtest
