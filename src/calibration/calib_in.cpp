@@ -1,5 +1,6 @@
 #include "calibration/calib_in.h"
 
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -15,7 +16,7 @@ int cal_cmd = -1;
 int saved_sens_type = 0;
 
 namespace {
-TCalib_in* g_calib_in = nullptr;
+QPointer<TCalib_in> g_calib_in;  // null again if the window is ever deleted
 }  // namespace
 
 TCalib_in::TCalib_in(QWidget* parent)

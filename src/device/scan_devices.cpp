@@ -1,5 +1,6 @@
 #include "device/scan_devices.h"
 
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,7 +16,7 @@ namespace kvl {
 
 namespace {
 
-Tscan_devices* g_scan = nullptr;
+QPointer<Tscan_devices> g_scan;  // null again if the window is ever deleted
 
 constexpr int kGridWidth = 540;
 constexpr int kGridHeight = 230;

@@ -1,5 +1,6 @@
 #include "ui/about_box.h"
 
+#include <QPointer>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -16,7 +17,7 @@ namespace kvl {
 
 namespace {
 
-TAboutBox* g_about = nullptr;
+QPointer<TAboutBox> g_about;  // null again if the window is ever deleted
 
 constexpr int kIconSize = 120;
 

@@ -19,7 +19,7 @@ namespace kvl {
 
 namespace {
 
-Tdlg_box* g_dlg_box = nullptr;
+QPointer<Tdlg_box> g_dlg_box;  // null again if the window is ever deleted
 QPointer<QWidget> g_owner;  // cleared when the window goes
 dlg_auto_answer* g_auto = nullptr;
 

@@ -1,5 +1,6 @@
 #include "ui/pass_chg.h"
 
+#include <QPointer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +19,7 @@ namespace kvl {
 
 namespace {
 
-Tpass_chg* g_pass_chg = nullptr;
+QPointer<Tpass_chg> g_pass_chg;  // null again if the window is ever deleted
 
 template <typename T>
 T* named(QWidget* parent, const char* name) {

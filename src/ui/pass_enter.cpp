@@ -1,5 +1,6 @@
 #include "ui/pass_enter.h"
 
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,7 +13,7 @@
 namespace kvl {
 
 namespace {
-Tpass_enter* g_pass_enter = nullptr;
+QPointer<Tpass_enter> g_pass_enter;  // null again if the window is ever deleted
 }  // namespace
 
 void make_password_edit(QLineEdit* e) {

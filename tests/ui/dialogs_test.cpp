@@ -130,6 +130,12 @@ class DialogsTest : public ::testing::Test {
   void TearDown() override {
     common_setup = saved_;
     init_texts();
+    // Other tests look the about box and the scan dialog up among the top-level windows by
+    // name; the next user of ours creates them afresh.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("AboutBox") ||
+          w->objectName() == QLatin1String("scan_devices"))
+        delete w;
   }
   t_common_setup saved_;
 };
