@@ -147,6 +147,13 @@ QGridLayout* value_grid(QWidget* group, int label_width = kValueLabelWidth) {
   return g;
 }
 
+// A control that shows a value but takes no input: no mouse, no keyboard focus. (Disabling the
+// whole group would grey out the values and make them hard to read.)
+void make_display_only(QWidget* w) {
+  w->setAttribute(Qt::WA_TransparentForMouseEvents);
+  w->setFocusPolicy(Qt::NoFocus);
+}
+
 QVBoxLayout* page_layout(QWidget* page) {
   auto* v = new QVBoxLayout(page);
   v->setContentsMargins(8, 8, 8, 8);
@@ -283,6 +290,13 @@ void TMain_Form::build_status_panel() {
   logo->setMinimumHeight(60);
   logo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
   v->addWidget(logo, 1);
+
+  for (const char* n : {"cmb_com_num", "cmb_mod_addr"}) {
+    auto* c = ctl<QComboBox>(QString::fromLatin1(n));
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(5);
+    c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
 
   QComboBox* styles = b.combo(p, QStringLiteral("ComboBox1"));
   styles->addItems(visual_style_names());
@@ -671,10 +685,10 @@ void TMain_Form::build_page_status(QWidget* page) {
   auto* ig = new QGridLayout(internal);
   // The inner group is indented by its own margin; its check columns line up with the outer ones.
   ig->setContentsMargins(10, 6, 0, 6);
-  check_cols(ig, kRowLabel - 10 - 1);
+  check_cols(ig, kRowLabel - 13);
   for (int i = 1; i <= 5; ++i) check_row(ig, i - 1, internal, QStringLiteral("int_err_%1").arg(i));
   g->addWidget(internal, 7, 0, 1, 4);
-  srvc->setEnabled(false);  // display only
+  for (QCheckBox* c : srvc->findChildren<QCheckBox*>()) make_display_only(c);
   v->addWidget(srvc);
   v->addStretch(1);
 
@@ -705,14 +719,18 @@ void TMain_Form::build_page_online(QWidget* page) {
     slider->setRange(0, 1000);
     slider->setTickPosition(QSlider::TicksRight);
     slider->setTickInterval(100);
-    g->addWidget(slider, 1, 0, 11, 1);
+    make_display_only(slider);
+    // Each scale label spans two half rows; the bar runs from the middle of the top label to
+    // the middle of the bottom one, so the labels sit at their tick marks.
+    g->addWidget(slider, 2, 0, 20, 1);
     for (int i = 10; i >= 0; --i) {
       QLabel* s = b.make<QLabel>(gb, scale.arg(i));
       s->setTextFormat(Qt::PlainText);
       s->setMinimumWidth(60);
-      g->addWidget(s, 1 + (10 - i), 1);
+      s->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      g->addWidget(s, 1 + 2 * (10 - i), 1, 2, 1);
     }
-    gb->setEnabled(false);  // display only
+    for (int r = 1; r <= 22; ++r) g->setRowStretch(r, 1);
     gb->setMinimumWidth(140);
     h->addWidget(gb);
   };

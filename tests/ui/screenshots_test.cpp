@@ -12,6 +12,7 @@
 #include <QTabWidget>
 
 #include "core/common_data.h"
+#include "core/default_params.h"
 #include "core/device_model.h"
 #include "texts/text_table.h"
 #include "ui/main_form.h"
@@ -53,6 +54,13 @@ void fill_samples(TMain_Form& f) {
   f.set_status_panel(2, msg_text(40));
 }
 
+void set_page_visible(TMain_Form& f, const char* name, bool visible) {
+  for (QTabWidget* pc : {f.pg_main(), f.pg_calib()}) {
+    const int i = pc->indexOf(f.ctl<QWidget>(QString::fromLatin1(name)));
+    if (i >= 0) pc->setTabVisible(i, visible);
+  }
+}
+
 TEST(Screenshots, EveryPageOfEachFamily) {
   mainwin_test_app();
   init_texts();
@@ -61,17 +69,24 @@ TEST(Screenshots, EveryPageOfEachFamily) {
   for (int model : {int(m_vaq21), int(m_qor20), int(m_kyr3_dx_hiv)}) {
     common_setup.dev_mode = model_bit(model);
     common_setup.aout_mode = 0;
+    set_default_params();
     TMain_Form f;
     f.restore_lng_main();
     f.apply_main_menu_texts();
     fill_samples(f);
+    // The pages of the other family are hidden (as the model-dependent form state does).
+    const bool vaq = is_vaq(model);
+    for (const char* n : {"tab_inp_vaq", "tab_cal_pt100", "tab_cal_rui"}) set_page_visible(f, n, vaq);
+    for (const char* n : {"tab_inp_qor", "tab_cal_qor"}) set_page_visible(f, n, !vaq);
     f.show();
     QCoreApplication::processEvents();
     const QString family = QString::fromLatin1(dev_tab[model].file_ext);
     for (int i = 0; i < f.pg_main()->count(); ++i) {
+      if (!f.pg_main()->isTabVisible(i)) continue;
       f.pg_main()->setCurrentIndex(i);
       const bool calib = f.pg_main()->widget(i) == f.pg_calib()->parentWidget();
       for (int j = 0; j < (calib ? f.pg_calib()->count() : 1); ++j) {
+        if (calib && !f.pg_calib()->isTabVisible(j)) continue;
         if (calib) f.pg_calib()->setCurrentIndex(j);
         QCoreApplication::processEvents();
         const QString page = calib ? f.pg_calib()->widget(j)->objectName() : f.pg_main()->widget(i)->objectName();
