@@ -5,7 +5,7 @@
 #include <array>
 
 #include "core/device_model.h"
-#include "frames.h"
+#include "sim_test_helpers.h"
 #include "sim_bus.h"
 
 using namespace kvl::sim;

@@ -1,7 +1,7 @@
 // Faults of the simulated line: what reaches the master for each fault, and the rule filters.
 #include <gtest/gtest.h>
 
-#include "frames.h"
+#include "sim_test_helpers.h"
 #include "sim_bus.h"
 #include "sim_control.h"
 

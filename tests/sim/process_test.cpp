@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "frames.h"
+#include "sim_test_helpers.h"
 #include "sim_process.h"
 
 using namespace simtest;
@@ -65,18 +65,6 @@ struct Line {
     return got;
   }
   bool hung_up = false;
-};
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char t[] = "/tmp/kvl_simproc_XXXXXX";
-    path = mkdtemp(t);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
 };
 
 TEST(SimProcessTest, AnswersOnItsPortAndTakesCommandsMidRun) {

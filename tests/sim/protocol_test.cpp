@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/device_model.h"
-#include "frames.h"
+#include "sim_test_helpers.h"
 #include "sim_bus.h"
 
 using namespace kvl::sim;

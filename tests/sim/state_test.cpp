@@ -9,23 +9,13 @@
 #include "core/device_model.h"
 #include "sim_control.h"
 #include "sim_state_file.h"
+#include "sim_test_helpers.h"
 
 using namespace kvl::sim;
+using simtest::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char t[] = "/tmp/kvl_simtest_XXXXXX";
-    path = mkdtemp(t);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

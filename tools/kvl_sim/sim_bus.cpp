@@ -1,6 +1,7 @@
 #include "sim_bus.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 
 #include "modbus/crc16.h"
@@ -23,20 +24,20 @@ std::vector<std::uint8_t> exception_frame(int addr, int fn, int code) {
   return f;
 }
 
-bool to_int(const std::string& s, int& out) {
+}  // namespace
+
+bool parse_int(const std::string& s, int& out) {
   if (s.empty()) return false;
   try {
     std::size_t pos = 0;
     const long v = std::stol(s, &pos, 0);
-    if (pos != s.size()) return false;
+    if (pos != s.size() || v < INT32_MIN || v > INT32_MAX) return false;
     out = static_cast<int>(v);
     return true;
   } catch (...) {
     return false;
   }
 }
-
-}  // namespace
 
 // --- frames ---------------------------------------------------------------------------------
 
@@ -112,7 +113,7 @@ bool parse_fault(const std::vector<std::string>& words, FaultRule& rule, std::st
     const auto eq = w.find('=');
     int v = 0;
     if (eq == std::string::npos) {
-      if (positional_used || !to_int(w, v)) {
+      if (positional_used || !parse_int(w, v)) {
         error = "bad fault argument: " + w;
         return false;
       }
@@ -125,7 +126,7 @@ bool parse_fault(const std::vector<std::string>& words, FaultRule& rule, std::st
       continue;
     }
     const std::string key = w.substr(0, eq);
-    if (!to_int(w.substr(eq + 1), v)) {
+    if (!parse_int(w.substr(eq + 1), v)) {
       error = "bad fault argument: " + w;
       return false;
     }

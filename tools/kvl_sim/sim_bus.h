@@ -11,6 +11,9 @@
 
 namespace kvl::sim {
 
+// Whole text as an integer (decimal, or 0x.. hexadecimal); false when anything is left over.
+bool parse_int(const std::string& s, int& out);
+
 // --- frames ---------------------------------------------------------------------------------
 
 // Appends the two CRC bytes (low byte first) to a frame.

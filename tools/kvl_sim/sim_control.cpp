@@ -9,19 +9,6 @@ namespace kvl::sim {
 
 namespace {
 
-bool to_int(const std::string& s, int& out) {
-  if (s.empty()) return false;
-  try {
-    std::size_t pos = 0;
-    const long v = std::stol(s, &pos, 0);
-    if (pos != s.size()) return false;
-    out = static_cast<int>(v);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 std::string unescape(const std::string& s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -53,7 +40,7 @@ std::string ok(const std::string& s = {}) { return s.empty() ? "OK" : "OK " + s;
 std::string err(const std::string& s) { return "ERR " + s; }
 
 const char* kHelp =
-    "commands: ping | path | devices | add SPEC | remove A | timing on|off | delay MS | "
+    "commands: ping | path | models | devices | add SPEC | remove A | timing on|off | delay MS | "
     "fault A|* KIND [ARG] [after=N] [count=N] [fn=F] [reg=R] | fault A|* clear | faults | vanish | reopen | "
     "log | log clear | get A REG [N] | set A REG V... | status A | errors A F | errmem A F | "
     "settle A MODE [READS] | loop A open|closed | input A PERMILLE|wave | jumper A current|voltage|N | "
@@ -83,7 +70,7 @@ bool parse_device_spec(const std::string& spec, DeviceConfig& cfg, std::string& 
     const std::string val = unescape(item.substr(eq + 1));
     int v = 0;
     auto need_int = [&]() {
-      if (!to_int(val, v)) {
+      if (!parse_int(val, v)) {
         error = "not a number: " + item;
         return false;
       }
@@ -153,7 +140,7 @@ SimControl::SimControl(SimBus& bus, WireOptions& wire, ShellHooks* shell, std::f
 
 SimDevice* SimControl::device_arg(const std::vector<std::string>& w, std::size_t i, std::string& error) {
   int a = 0;
-  if (w.size() <= i || !to_int(w[i], a)) {
+  if (w.size() <= i || !parse_int(w[i], a)) {
     error = "device address missing";
     return nullptr;
   }
@@ -178,6 +165,11 @@ std::string SimControl::execute(const std::string& raw) {
     if (shell_) shell_->quit();
     return ok("bye");
   }
+  if (cmd == "models") {
+    std::string s;
+    for (int m = 0; m < 21; ++m) s += (m ? " " : "") + std::to_string(m) + ":" + model_name(m);
+    return ok(s);
+  }
   if (cmd == "devices") {
     std::string s;
     for (int a : bus_.addresses()) s += (s.empty() ? "" : " ") + std::to_string(a) + ":" + model_name(bus_.device(a)->model());
@@ -198,7 +190,7 @@ std::string SimControl::execute(const std::string& raw) {
     return ok();
   }
   if (cmd == "remove") {
-    if (w.size() < 2 || !to_int(w[1], v) || !bus_.remove_device(v)) return err("no such device");
+    if (w.size() < 2 || !parse_int(w[1], v) || !bus_.remove_device(v)) return err("no such device");
     return ok();
   }
   if (cmd == "timing") {
@@ -207,14 +199,14 @@ std::string SimControl::execute(const std::string& raw) {
     return ok();
   }
   if (cmd == "delay") {
-    if (w.size() < 2 || !to_int(w[1], v) || v < 0) return err("delay MS");
+    if (w.size() < 2 || !parse_int(w[1], v) || v < 0) return err("delay MS");
     wire_.delay_ms = v;
     return ok();
   }
   if (cmd == "fault") {
     if (w.size() < 3) return err("fault A|* KIND ...");
     int a = 0;
-    if (w[1] != "*" && (!to_int(w[1], a) || a < 1 || a > 247)) return err("bad address: " + w[1]);
+    if (w[1] != "*" && (!parse_int(w[1], a) || a < 1 || a > 247)) return err("bad address: " + w[1]);
     if (w[2] == "clear" || w[2] == "none") {
       bus_.clear_faults(a);
       return ok();
@@ -249,7 +241,7 @@ std::string SimControl::execute(const std::string& raw) {
   if (cmd == "load") {
     if (w.size() < 2) return err("load FILE [A]");
     int a = 0;
-    if (w.size() > 2 && !to_int(w[2], a)) return err("bad address");
+    if (w.size() > 2 && !parse_int(w[2], a)) return err("bad address");
     auto dev = load_state(w[1], a, error);
     if (!dev) return err(error);
     bus_.remove_device(dev->address());
@@ -270,7 +262,7 @@ std::string SimControl::device_command(const std::string& cmd, const std::vector
   if (cmd == "get") {
     int reg = 0;
     int n = 1;
-    if (w.size() < 3 || !to_int(w[2], reg) || (w.size() > 3 && !to_int(w[3], n)) || n < 1 || reg < 0 ||
+    if (w.size() < 3 || !parse_int(w[2], reg) || (w.size() > 3 && !parse_int(w[3], n)) || n < 1 || reg < 0 ||
         reg + n > kRegSpace) {
       return err("get A REG [N]");
     }
@@ -281,11 +273,11 @@ std::string SimControl::device_command(const std::string& cmd, const std::vector
   }
   if (cmd == "set") {
     int reg = 0;
-    if (w.size() < 4 || !to_int(w[2], reg) || reg < 0 || reg + static_cast<int>(w.size()) - 3 > kRegSpace) {
+    if (w.size() < 4 || !parse_int(w[2], reg) || reg < 0 || reg + static_cast<int>(w.size()) - 3 > kRegSpace) {
       return err("set A REG V...");
     }
     for (std::size_t i = 3; i < w.size(); ++i) {
-      if (!to_int(w[i], v)) return err("not a number: " + w[i]);
+      if (!parse_int(w[i], v)) return err("not a number: " + w[i]);
       d->set_reg(reg + static_cast<int>(i) - 3, static_cast<std::uint16_t>(v));
     }
     return ok();
@@ -301,7 +293,7 @@ std::string SimControl::device_command(const std::string& cmd, const std::vector
     return ok(s.str());
   }
   if (cmd == "errors" || cmd == "errmem" || cmd == "fw") {
-    if (w.size() < 3 || !to_int(w[2], v)) return err(cmd + " A VALUE");
+    if (w.size() < 3 || !parse_int(w[2], v)) return err(cmd + " A VALUE");
     if (cmd == "errors") d->set_errors(v);
     else if (cmd == "errmem") d->set_reg(6, static_cast<std::uint16_t>(v));
     else d->set_reg(4, static_cast<std::uint16_t>(v));
@@ -310,7 +302,7 @@ std::string SimControl::device_command(const std::string& cmd, const std::vector
   if (cmd == "settle") {
     SettleMode m;
     int reads = d->settle_reads();
-    if (w.size() < 3 || !parse_settle(w[2], m) || (w.size() > 3 && !to_int(w[3], reads))) {
+    if (w.size() < 3 || !parse_settle(w[2], m) || (w.size() > 3 && !parse_int(w[3], reads))) {
       return err("settle A constant|rise|fall|oscillate|drift [READS]");
     }
     d->set_settle(m, reads);
@@ -326,14 +318,14 @@ std::string SimControl::device_command(const std::string& cmd, const std::vector
       d->set_input_permille(-1);
       return ok();
     }
-    if (w.size() < 3 || !to_int(w[2], v) || v < 0 || v > 1000) return err("input A PERMILLE|wave");
+    if (w.size() < 3 || !parse_int(w[2], v) || v < 0 || v > 1000) return err("input A PERMILLE|wave");
     d->set_input_permille(v);
     return ok();
   }
   if (cmd == "jumper") {
     if (w.size() > 2 && w[2] == "current") v = kJumperCurrent;
     else if (w.size() > 2 && w[2] == "voltage") v = kJumperVoltage;
-    else if (w.size() < 3 || !to_int(w[2], v) || v < 0 || v > 255) return err("jumper A current|voltage|N");
+    else if (w.size() < 3 || !parse_int(w[2], v) || v < 0 || v > 255) return err("jumper A current|voltage|N");
     d->set_jumper(v);
     return ok();
   }

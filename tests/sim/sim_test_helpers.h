@@ -1,7 +1,11 @@
 #pragma once
-// An independent little Modbus RTU frame builder for the simulator tests: its own bitwise CRC,
-// so a fault in the shared CRC routine or the simulator's framing cannot hide itself.
+// Helpers of the simulator tests: an independent little Modbus RTU frame builder with its own
+// bitwise CRC, so a fault in the shared CRC routine or the simulator's framing cannot hide
+// itself, and a temporary folder.
+#include <stdlib.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <vector>
 
@@ -58,5 +62,19 @@ inline int word(const Bytes& answer, int i) {
   return static_cast<std::int16_t>((answer[3 + 2 * i] << 8) | answer[4 + 2 * i]);
 }
 inline unsigned uword(const Bytes& answer, int i) { return (answer[3 + 2 * i] << 8) | answer[4 + 2 * i]; }
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    char t[] = "/tmp/kvl_simtest_XXXXXX";
+    path = mkdtemp(t);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
 
 }  // namespace simtest
