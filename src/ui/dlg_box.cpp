@@ -237,6 +237,9 @@ void set_main_window(QWidget* w) { g_owner = w; }
 QWidget* main_window() { return g_owner; }
 
 void center_dialog(QWidget* dlg, bool over_main) {
+  QWidget* main = main_window();
+  if (main && main != dlg && dlg->parentWidget() != main && !dlg->isVisible())
+    dlg->setParent(main, dlg->windowFlags());
   QWidget* owner = over_main ? dialog_owner() : nullptr;
   if (owner == dlg) owner = nullptr;
   QRect area;

@@ -90,8 +90,9 @@ Tdlg_box& dlg_box();
 // walk runs over it. main_window() is null until one is registered.
 void set_main_window(QWidget* w);
 QWidget* main_window();
-// Centres a dialog over the main window (the active window when none is registered, else the
-// screen). With over_main false, centres it on the screen.
+// Makes a dialog a window of the registered main window (so it stays above it) and centres it
+// over the main window (the active window when none is registered, else the screen). With
+// over_main false, centres it on the screen.
 void center_dialog(QWidget* dlg, bool over_main = true);
 
 void dlg_error(const QString& msg);

@@ -338,6 +338,35 @@ TEST_F(DialogsTest, InformationConfirmedWithEnter) {
   EXPECT_FALSE(d.isVisible());
 }
 
+TEST_F(DialogsTest, MessagesOpenOverTheMainWindow) {
+  auto* main = new QWidget;
+  main->setGeometry(100, 80, 600, 400);
+  main->show();
+  set_main_window(main);
+  QPoint centre;
+  QWidget* parent = nullptr;
+  while_open(
+      [&](QWidget* w) {
+        centre = w->frameGeometry().center();
+        parent = w->parentWidget();
+        press(w, Qt::Key_Return);
+      },
+      [] {
+        dlg_info(QStringLiteral("Konfiguration gespeichert."));
+        return 0;
+      });
+  EXPECT_EQ(parent, main);
+  EXPECT_LE((centre - main->frameGeometry().center()).manhattanLength(), 2);
+
+  // the main window goes (with the dialog inside it): the next message gets a fresh dialog
+  delete main;
+  EXPECT_EQ(main_window(), nullptr);
+  dlg_auto_answer answers;
+  EXPECT_EQ(dlg_question(QStringLiteral("Weiter?")), kDlgCancel);
+  EXPECT_EQ(dlg_box().parentWidget(), nullptr);
+  EXPECT_EQ(dlg_box().windowTitle(), QStringLiteral("Frage"));
+}
+
 TEST_F(DialogsTest, AutoAnswerRecordsAndAnswersInOrder) {
   dlg_auto_answer outer({kDlgConfirm}, kDlgConfirm);
   {
