@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -263,6 +264,29 @@ TEST_F(MainFormTest, StatusPanelKeepsItsWidthWhenTheWindowShrinks) {
     EXPECT_EQ(f.pg_main()->x(), 0);
     EXPECT_EQ(f.pg_main()->width(), f.pnl_stat()->x() - 6) << width;
   }
+}
+
+TEST_F(MainFormTest, EveryEditHasItsKeyFilter) {
+  TMain_Form f;
+  const QStringList text_fields = {"txt_qor_phys_unit", "txt_vaq_phys_unit", "txt_dev_sernum", "txt_dev_tag"};
+  int edits = 0;
+  for (QLineEdit* e : f.findChildren<QLineEdit*>()) {
+    if (!e->objectName().startsWith(QLatin1String("txt_"))) continue;  // inner editors of other widgets
+    ++edits;
+    key_field kind;
+    ASSERT_TRUE(f.field_kind(e, kind)) << e->objectName().toStdString();
+    const key_field want = e->objectName() == QLatin1String("txt_grad_win") ? key_field::integer
+                           : text_fields.contains(e->objectName())       ? key_field::text
+                                                                          : key_field::number;
+    EXPECT_EQ(kind, want) << e->objectName().toStdString();
+  }
+  QSet<QString> bound_edits;  // every edit of the window is a bound one
+  for (const t_param_row& row : param_tab)
+    if (QString::fromLatin1(row.name).startsWith(QLatin1String("txt_"))) bound_edits.insert(QString::fromLatin1(row.name));
+  EXPECT_EQ(edits, bound_edits.size());
+  key_field kind;
+  ASSERT_TRUE(f.field_kind(f.ctl<QPlainTextEdit>("mem_dev_memo"), kind));
+  EXPECT_EQ(kind, key_field::memo);
 }
 
 // --- Key filters ---------------------------------------------------------------------------
