@@ -21,6 +21,8 @@ namespace kvl::sim {
 
 namespace {
 
+constexpr std::size_t kMaxCommandLine = 64 * 1024;
+
 volatile sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
 
@@ -310,6 +312,11 @@ void SimServer::serve_client(std::size_t index) {
     return;
   }
   c.buf.append(buf, static_cast<std::size_t>(n));
+  if (c.buf.size() > kMaxCommandLine && c.buf.find('\n') == std::string::npos) {
+    ::close(c.fd);  // no command is that long: a confused client
+    c.fd = -1;
+    return;
+  }
   std::size_t p;
   while ((p = c.buf.find('\n')) != std::string::npos) {
     const std::string line = c.buf.substr(0, p);
@@ -360,6 +367,7 @@ int SimServer::run() {
       const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
       if (n <= 0) break;  // the controlling program is gone
       stdin_buf_.append(buf, static_cast<std::size_t>(n));
+      if (stdin_buf_.size() > kMaxCommandLine && stdin_buf_.find('\n') == std::string::npos) stdin_buf_.clear();
       std::size_t p;
       while ((p = stdin_buf_.find('\n')) != std::string::npos) {
         const std::string line = stdin_buf_.substr(0, p);
