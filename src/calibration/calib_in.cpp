@@ -77,13 +77,16 @@ void TCalib_in::cmd_abortClick() {
   done(1);
 }
 
+void TCalib_in::reject() { cmd_abortClick(); }
+
 void TCalib_in::Timer1Timer() {
   if (!isVisible()) {
     Timer1->stop();
     return;
   }
   // The measurement tick (reading the live registers and the settling check) belongs to the
-  // calibration run and is attached here.
+  // calibration run and is attached here; it ends the dialog with done(), since reject() means
+  // the user stopped the measurement.
 }
 
 void TCalib_in::showEvent(QShowEvent* e) {

@@ -50,6 +50,8 @@ class TCalib_in : public QDialog {
   void FormHide();      // stops Timer1
   void cmd_abortClick();
   void Timer1Timer();
+  // The close box and Escape end the measurement like the abort button: the user stopped it.
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* e) override;

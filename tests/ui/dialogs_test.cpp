@@ -764,11 +764,20 @@ TEST_F(DialogsTest, CalibrationProgressDialog) {
   EXPECT_FALSE(c.Timer1->isActive());
   EXPECT_EQ(cal_state, cal_aborted);
 
-  // the close box leaves the state as it was (a communication failure)
-  cal_state = cal_comm_failed;
-  while_open([](QWidget* w) { w->close(); }, [&] { return c.exec(); });
-  EXPECT_EQ(cal_state, cal_comm_failed);
-  EXPECT_FALSE(c.Timer1->isActive());
+  // the close box and Escape are the user stopping the measurement too, not a lost connection
+  for (bool by_close_box : {true, false}) {
+    cal_state = cal_comm_failed;
+    while_open(
+        [&](QWidget* w) {
+          if (by_close_box)
+            w->close();
+          else
+            press(w, Qt::Key_Escape);
+        },
+        [&] { return c.exec(); });
+    EXPECT_EQ(cal_state, cal_aborted) << by_close_box;
+    EXPECT_FALSE(c.Timer1->isActive());
+  }
 }
 
 }  // namespace
