@@ -1,6 +1,7 @@
 // Program entry: application, visual style, font, main window.
 #include <QApplication>
 #include <QFont>
+#include <QScreen>
 
 #include "texts/text_table.h"
 #include "ui/main_form.h"
@@ -17,6 +18,11 @@ int main(int argc, char** argv) {
   kvl::TMain_Form w;
   w.restore_lng_main();
   w.apply_main_menu_texts();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {  // centred on the screen
+    QRect frame = w.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    w.move(frame.topLeft());
+  }
   w.show();
   return app.exec();
 }
