@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "texts/text_table.h"
+#include "ui/dlg_box.h"
 #include "ui/main_form.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
 
   kvl::init_texts();
   kvl::TMain_Form w;
+  kvl::set_main_window(&w);  // dialogs centre over it, the access walk runs over it
   w.restore_lng_main();
   w.apply_main_menu_texts();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {  // centred on the screen
