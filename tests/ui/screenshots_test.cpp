@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -95,6 +96,33 @@ TEST(Screenshots, EveryPageOfEachFamily) {
       }
     }
   }
+}
+
+// The start-up look ("Aqua Light Slate") and the pop-up menus.
+TEST(Screenshots, StartUpStyleAndMenus) {
+  mainwin_test_app();
+  init_texts();
+  common_setup.dev_mode = model_bit(m_vaq21);
+  set_default_params();
+  ASSERT_TRUE(apply_visual_style(QStringLiteral("Aqua Light Slate")));
+  const QString dir = QStringLiteral(KVL_BUILD_DIR) + QStringLiteral("/screenshots");
+  ASSERT_TRUE(QDir().mkpath(dir));
+  {
+    TMain_Form f;
+    f.restore_lng_main();
+    f.apply_main_menu_texts();
+    fill_samples(f);
+    f.show();
+    f.select_page(QStringLiteral("tab_alarms"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.grab().save(dir + QStringLiteral("/style_aqua_light_slate.png")));
+    auto* file = f.findChild<QMenu*>(QStringLiteral("menm_file"));
+    file->popup(f.mapToGlobal(QPoint(0, 0)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(file->grab().save(dir + QStringLiteral("/menu_file.png")));
+    file->hide();
+  }
+  apply_visual_style(QStringLiteral("Windows"));
 }
 
 }  // namespace
