@@ -31,6 +31,15 @@ QStringList visual_style_names();
 // palette). Returns false for an unknown name (the look is then left as it was).
 bool apply_visual_style(const QString& name);
 
+// Set while program code fills the controls (restore_form, filling lists): change, exit and
+// click handlers of bound controls return at once while it is set.
+extern bool form_busy;
+
+// Shows dev_regs in one control of the main window and, for group boxes, page controls and tab
+// sheets, in everything inside (through the binding table). Panels are not entered; labels are
+// left alone; the description memo gets common_setup.comment_str.
+void restore_control(QWidget* c);
+
 // The tag of a control or menu item (dynamic property "tag"; 0 when none was set).
 int control_tag(const QObject* o);
 
@@ -81,7 +90,8 @@ class TMain_Form : public QWidget {
   void restore_lang_scan(QWidget* scan = nullptr);
 
   // --- Refresh ----------------------------------------------------------------------------
-  // Puts the stored values into every bound control (program code; change handlers stay quiet).
+  // Puts the stored values into every bound control: form_busy is set, every child of the window
+  // is restored (restore_control), pending events are processed, form_busy is cleared.
   void restore_form();
   // Refreshes the online display request (polling).
   void curr_request();

@@ -15,7 +15,6 @@ void TMain_Form::FormResize() {}
 
 bool TMain_Form::FormClose() { return true; }
 
-void TMain_Form::restore_form() {}
 void TMain_Form::curr_request() {}
 
 void TMain_Form::chk_off_lineClick() {}

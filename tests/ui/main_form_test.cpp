@@ -156,6 +156,21 @@ const char* const kLayoutNames[] = {
     "chk_int_err_5_a", "chk_int_err_5_m", "menp_curr", "menp_voltage", "menp_dev_0", "menp_dev_20",
 };
 
+// Key presses as the platform delivers them (press and release, with the typed text).
+void key(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
+  QKeyEvent press(QEvent::KeyPress, k, mods, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, k, mods, text);
+  QApplication::sendEvent(w, &release);
+}
+void type(QWidget* w, const QString& chars) {
+  for (QChar c : chars) {
+    const int k = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - u'A') : c.unicode();
+    key(w, k, Qt::NoModifier, QString(c));
+  }
+}
+void paste_key(QWidget* w) { key(w, Qt::Key_V, Qt::ControlModifier, QString(QChar(22))); }
+
 class MainFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -289,6 +304,72 @@ TEST_F(MainFormTest, EveryEditHasItsKeyFilter) {
   EXPECT_EQ(kind, key_field::memo);
 }
 
+// --- Showing the register image ---------------------------------------------------------------
+
+TEST_F(MainFormTest, RestoreFormShowsTheImageInEveryKindOfControl) {
+  set_dec_sep(QLatin1Char(','));
+  dev_regs.fill(0);
+  dev_regs[1107] = 25;                  // txt_aout_filt, 1 decimal
+  dev_regs[1108] = 0x1;                 // chk_aout_sqr
+  dev_regs[1083] = 0x2;                 // cmb_al1_typ: third item
+  dev_regs[1113] = 0x0380;              // cmb_dev_addr: address 3 = item 2
+  dev_regs[1001] = 0x1200;              // gag_cal1_pt100: 8000000 in two registers = full
+  dev_regs[1002] = 0x007A;
+  dev_regs[1057] = 1234;                // scr_cal_4ma
+  dev_regs[1058] = 4321;                // scr_cal_20ma (disabled below: keeps its position)
+  pack_text(1119, 8, QStringLiteral("TAG-0001"));
+  common_setup.comment_str = QStringLiteral("Kessel 3");
+
+  TMain_Form f;
+  f.restore_lng_main();
+  for (int a = 1; a <= 247; ++a) {
+    f.ctl<QComboBox>("cmb_dev_addr")->addItem(QString::number(a));
+    f.ctl<QComboBox>("cmb_mod_addr")->addItem(QString::number(a));
+  }
+  f.ctl<QComboBox>("cmb_mod_addr")->setCurrentIndex(9);
+  f.ctl<QScrollBar>("scr_cal_20ma")->setEnabled(false);
+  f.ctl<QScrollBar>("scr_cal_20ma")->setValue(77);
+  f.restore_form();
+
+  EXPECT_FALSE(form_busy);
+  EXPECT_EQ(f.ctl<QLineEdit>("txt_aout_filt")->text(), QStringLiteral("2,5"));
+  EXPECT_EQ(f.ctl<QLineEdit>("txt_dev_tag")->text(), QStringLiteral("TAG-0001"));
+  EXPECT_TRUE(f.ctl<QCheckBox>("chk_aout_sqr")->isChecked());
+  EXPECT_EQ(f.ctl<QComboBox>("cmb_al1_typ")->currentIndex(), 2);
+  EXPECT_EQ(f.ctl<QComboBox>("cmb_dev_addr")->currentIndex(), 2);
+  auto* gauge = f.ctl<QProgressBar>("gag_cal1_pt100");
+  EXPECT_EQ(gauge->value(), gauge->maximum());
+  EXPECT_EQ(f.ctl<QScrollBar>("scr_cal_4ma")->value(), 1234);
+  EXPECT_EQ(f.ctl<QScrollBar>("scr_cal_20ma")->value(), 77);
+  EXPECT_EQ(f.ctl<QPlainTextEdit>("mem_dev_memo")->toPlainText(), QStringLiteral("Kessel 3"));
+  EXPECT_EQ(f.ctl<QComboBox>("cmb_mod_addr")->currentIndex(), 9);  // the status panel is not entered
+}
+
+TEST_F(MainFormTest, EscapeThrowsTheEditAwayAndEnterIsSwallowed) {
+  set_dec_sep(QLatin1Char(','));
+  dev_regs.fill(0);
+  dev_regs[1107] = 25;
+  TMain_Form f;
+  f.show();
+  f.restore_form();
+  auto* e = f.ctl<QLineEdit>("txt_aout_filt");
+  e->setFocus();
+  e->selectAll();
+  type(e, QStringLiteral("99"));
+  EXPECT_EQ(e->text(), QStringLiteral("99"));
+  key(e, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+  EXPECT_EQ(e->text(), QStringLiteral("2,5"));
+  key(e, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  EXPECT_EQ(e->text(), QStringLiteral("2,5"));
+  // The description shows the stored text again as well.
+  common_setup.comment_str = QStringLiteral("alt");
+  auto* memo = f.ctl<QPlainTextEdit>("mem_dev_memo");
+  memo->setFocus();
+  type(memo, QStringLiteral("neu"));
+  key(memo, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("alt"));
+}
+
 // --- Key filters ---------------------------------------------------------------------------
 
 struct key_case {
@@ -354,21 +435,6 @@ TEST(KeyFilters, KeyEventsBecomeCharacters) {
   EXPECT_EQ(key_char(Qt::Key_Left, Qt::NoModifier, QString()), 0);
   EXPECT_EQ(key_char(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")), 0);
 }
-
-// Key presses as the platform delivers them (press and release, with the typed text).
-void key(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
-  QKeyEvent press(QEvent::KeyPress, k, mods, text);
-  QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, k, mods, text);
-  QApplication::sendEvent(w, &release);
-}
-void type(QWidget* w, const QString& chars) {
-  for (QChar c : chars) {
-    const int k = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - u'A') : c.unicode();
-    key(w, k, Qt::NoModifier, QString(c));
-  }
-}
-void paste_key(QWidget* w) { key(w, Qt::Key_V, Qt::ControlModifier, QString(QChar(22))); }
 
 // Typing into the real fields of the window.
 TEST_F(MainFormTest, TypingIntoFilteredFields) {
