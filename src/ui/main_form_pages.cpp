@@ -88,7 +88,10 @@ struct builder {
     auto* e = make<QLineEdit>(p, name);
     e->setFixedWidth(kEditWidth);
     if (kind == key_field::text) e->setValidator(new no_bar_validator(e));
-    if (kind == key_field::integer) e->setContextMenuPolicy(Qt::NoContextMenu);  // no paste
+    if (kind == key_field::integer) {  // no pasting into the integer field, by menu or by drop
+      e->setContextMenuPolicy(Qt::NoContextMenu);
+      e->setAcceptDrops(false);
+    }
     form->register_field(e, kind);
     return e;
   }

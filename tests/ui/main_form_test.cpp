@@ -479,6 +479,11 @@ TEST_F(MainFormTest, TypingIntoFilteredFields) {
   key(memo, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
   type(memo, QStringLiteral("c"));
   EXPECT_EQ(memo->toPlainText(), QStringLiteral("ab\nc"));
+  if (clipboard_works) {  // pasted text loses "|" in the description too
+    QApplication::clipboard()->setText(QStringLiteral("x|y"));
+    memo->paste();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("ab\ncxy"));
+  }
   common_setup.comment_chg = false;
   key(memo, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
   EXPECT_TRUE(common_setup.comment_chg);
