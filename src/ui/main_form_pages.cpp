@@ -164,8 +164,51 @@ QVBoxLayout* page_layout(QWidget* page) {
   return v;
 }
 
+// Rows of a group of values, top to bottom.
+enum class row_type {
+  value,      // lbl_<stem> | txt_<stem> | lbl_<stem>_u
+  unit_text,  // lbl_<stem> | txt_<stem> (text field, no unit)
+  decimals,   // lbl_<stem> | cmb_<stem> with the decimal place choices
+  sensor,     // lbl_<stem> | cmb_<stem>, wide (sensor list)
+  check,      // chk_<stem> across the row
+};
+struct row_def {
+  row_type type;
+  const char* stem;
+};
+
 const QStringList kDecpItems = {QStringLiteral("0000"), QStringLiteral("000.0"), QStringLiteral("00.00"),
                                 QStringLiteral("0.000")};
+
+QGroupBox* value_group(builder& b, QVBoxLayout* v, QWidget* page, const char* name,
+                       std::initializer_list<row_def> rows) {
+  QGroupBox* grp = b.group(page, QString::fromLatin1(name));
+  auto* g = value_grid(grp);
+  int r = 0;
+  for (const row_def& d : rows) {
+    const QString stem = QString::fromLatin1(d.stem);
+    switch (d.type) {
+      case row_type::value:
+        b.value_row(g, r, grp, stem);
+        break;
+      case row_type::unit_text:
+        b.value_row(g, r, grp, stem, false, key_field::text);
+        break;
+      case row_type::decimals:
+        b.combo_row(g, r, grp, stem, kEditWidth)->addItems(kDecpItems);
+        break;
+      case row_type::sensor:
+        b.combo_row(g, r, grp, stem, 300, 0, 3);
+        break;
+      case row_type::check:
+        g->addWidget(b.check(grp, QStringLiteral("chk_") + stem), r, 0, 1, 3);
+        break;
+    }
+    ++r;
+  }
+  v->addWidget(grp);
+  return grp;
+}
 
 }  // namespace
 
@@ -380,76 +423,39 @@ void TMain_Form::build_menus() {
 void TMain_Form::build_page_inp_qor(QWidget* page) {
   builder b{this};
   auto* v = page_layout(page);
-
-  QGroupBox* rng = b.group(page, QStringLiteral("grp_qor_meas_rng"));
-  auto* g = value_grid(rng);
-  b.value_row(g, 0, rng, QStringLiteral("qor_meas_beg"));
-  b.value_row(g, 1, rng, QStringLiteral("qor_meas_end"));
-  b.value_row(g, 2, rng, QStringLiteral("qor_meas_filt"));
-  g->addWidget(b.check(rng, QStringLiteral("chk_qor_meas_sqr")), 3, 0, 1, 3);
-  v->addWidget(rng);
-
-  QGroupBox* chk = b.group(page, QStringLiteral("grp_qor_meas_chk"));
-  g = value_grid(chk);
-  b.value_row(g, 0, chk, QStringLiteral("qor_lim_min"));
-  b.value_row(g, 1, chk, QStringLiteral("qor_lim_max"));
-  v->addWidget(chk);
-
-  QGroupBox* phys = b.group(page, QStringLiteral("grp_qor_meas_phys"));
-  g = value_grid(phys);
-  b.value_row(g, 0, phys, QStringLiteral("qor_phys_unit"), false, key_field::text);
+  value_group(b, v, page, "grp_qor_meas_rng",
+              {{row_type::value, "qor_meas_beg"}, {row_type::value, "qor_meas_end"},
+               {row_type::value, "qor_meas_filt"}, {row_type::check, "qor_meas_sqr"}});
+  value_group(b, v, page, "grp_qor_meas_chk", {{row_type::value, "qor_lim_min"}, {row_type::value, "qor_lim_max"}});
+  value_group(b, v, page, "grp_qor_meas_phys",
+              {{row_type::unit_text, "qor_phys_unit"}, {row_type::decimals, "qor_phys_decp"},
+               {row_type::value, "qor_phys_beg"}, {row_type::value, "qor_phys_end"}});
   unit_edits_.insert(QStringLiteral("txt_qor_phys_unit"));
-  b.combo_row(g, 1, phys, QStringLiteral("qor_phys_decp"), kEditWidth)->addItems(kDecpItems);
-  b.value_row(g, 2, phys, QStringLiteral("qor_phys_beg"));
-  b.value_row(g, 3, phys, QStringLiteral("qor_phys_end"));
-  v->addWidget(phys);
   v->addStretch(1);
 }
 
 void TMain_Form::build_page_inp_vaq(QWidget* page) {
   builder b{this};
   auto* v = page_layout(page);
-
-  QGroupBox* rng = b.group(page, QStringLiteral("grp_vaq_meas_rng"));
-  auto* g = value_grid(rng);
-  b.combo_row(g, 0, rng, QStringLiteral("sens_type"), 300, 0, 3);
-  b.value_row(g, 1, rng, QStringLiteral("vaq_meas_beg"));
-  b.value_row(g, 2, rng, QStringLiteral("vaq_meas_end"));
-  b.value_row(g, 3, rng, QStringLiteral("vaq_meas_filt"));
-  b.value_row(g, 4, rng, QStringLiteral("vaq_lead"));
-  v->addWidget(rng);
-
-  QGroupBox* phys = b.group(page, QStringLiteral("grp_vaq_meas_phy"));
-  g = value_grid(phys);
-  b.value_row(g, 0, phys, QStringLiteral("vaq_phys_unit"), false, key_field::text);
+  value_group(b, v, page, "grp_vaq_meas_rng",
+              {{row_type::sensor, "sens_type"}, {row_type::value, "vaq_meas_beg"}, {row_type::value, "vaq_meas_end"},
+               {row_type::value, "vaq_meas_filt"}, {row_type::value, "vaq_lead"}});
+  value_group(b, v, page, "grp_vaq_meas_phy",
+              {{row_type::unit_text, "vaq_phys_unit"}, {row_type::decimals, "vaq_phys_decp"},
+               {row_type::value, "vaq_phys_beg"}, {row_type::value, "vaq_phys_end"},
+               {row_type::value, "vaq_lim_min"}, {row_type::value, "vaq_lim_max"}});
   unit_edits_.insert(QStringLiteral("txt_vaq_phys_unit"));
-  b.combo_row(g, 1, phys, QStringLiteral("vaq_phys_decp"), kEditWidth)->addItems(kDecpItems);
-  b.value_row(g, 2, phys, QStringLiteral("vaq_phys_beg"));
-  b.value_row(g, 3, phys, QStringLiteral("vaq_phys_end"));
-  b.value_row(g, 4, phys, QStringLiteral("vaq_lim_min"));
-  b.value_row(g, 5, phys, QStringLiteral("vaq_lim_max"));
-  v->addWidget(phys);
   v->addStretch(1);
 }
 
 void TMain_Form::build_page_outputs(QWidget* page) {
   builder b{this};
   auto* v = page_layout(page);
-
-  QGroupBox* rng = b.group(page, QStringLiteral("grp_aout_rng"));
-  auto* g = value_grid(rng);
-  b.value_row(g, 0, rng, QStringLiteral("aout_rng_beg"));
-  b.value_row(g, 1, rng, QStringLiteral("aout_rng_end"));
-  b.value_row(g, 2, rng, QStringLiteral("aout_filt"));
-  g->addWidget(b.check(rng, QStringLiteral("chk_aout_sqr")), 3, 0, 1, 3);
-  v->addWidget(rng);
-
-  QGroupBox* lim = b.group(page, QStringLiteral("grp_aout_lim"));
-  g = value_grid(lim);
-  b.value_row(g, 0, lim, QStringLiteral("aout_lim_min"));
-  b.value_row(g, 1, lim, QStringLiteral("aout_lim_max"));
-  b.value_row(g, 2, lim, QStringLiteral("aout_err"));
-  v->addWidget(lim);
+  value_group(b, v, page, "grp_aout_rng",
+              {{row_type::value, "aout_rng_beg"}, {row_type::value, "aout_rng_end"}, {row_type::value, "aout_filt"},
+               {row_type::check, "aout_sqr"}});
+  value_group(b, v, page, "grp_aout_lim",
+              {{row_type::value, "aout_lim_min"}, {row_type::value, "aout_lim_max"}, {row_type::value, "aout_err"}});
   v->addStretch(1);
 }
 
