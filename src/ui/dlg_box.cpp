@@ -232,7 +232,10 @@ Tdlg_box& dlg_box() {
   return *g_dlg_box;
 }
 
-void set_main_window(QWidget* w) { g_owner = w; }
+void set_main_window(QWidget* w) {
+  install_message_dialog();
+  g_owner = w;
+}
 
 QWidget* main_window() { return g_owner; }
 
@@ -267,16 +270,28 @@ int run_dlg(int form_mode, const QString& caption, const QString& msg) {
   return r == kDlgConfirm ? kDlgConfirm : kDlgCancel;
 }
 
-void dlg_error(const QString& msg) { run_dlg(form_error, msg_text(44), msg); }
+namespace {
 
-void dlg_info(const QString& msg) { run_dlg(form_info, msg_text(45), msg); }
+int show_in_dialog(int form_mode, const QString& msg) {
+  switch (form_mode) {
+    case form_error: return run_dlg(form_error, msg_text(44), msg);
+    case form_question: return run_dlg(form_question, msg_text(46), msg);
+    default: return run_dlg(form_info, msg_text(45), msg);
+  }
+}
 
-int dlg_question(const QString& msg) { return run_dlg(form_question, msg_text(46), msg); }
+// Programs that link the window layer show messages in the dialog from the start.
+[[maybe_unused]] const bool g_installed = (set_message_handler(&show_in_dialog), true);
+
+}  // namespace
+
+void install_message_dialog() { set_message_handler(&show_in_dialog); }
 
 // ---------------------------------------------------------------------------
 
 dlg_auto_answer::dlg_auto_answer(std::vector<int> answers, int otherwise)
     : answers_(std::move(answers)), otherwise_(otherwise), outer_(g_auto) {
+  install_message_dialog();
   g_auto = this;
 }
 

@@ -8,17 +8,12 @@
 #include <functional>
 #include <vector>
 
+#include "core/user_messages.h"
+
 class QLabel;
 class QPushButton;
 
 namespace kvl {
-
-// Forms of the message dialog.
-enum dlg_form : int { form_info = 0, form_error = 1, form_question = 2 };
-
-// Dialog results.
-constexpr int kDlgConfirm = 1;  // "OK" / confirm
-constexpr int kDlgCancel = 2;   // "Abbrechen", Escape, Alt+F4, close
 
 // Design geometry of the dialog (client area 389 x 157).
 constexpr int kDlgHeight = 157;
@@ -95,10 +90,9 @@ QWidget* main_window();
 // over_main false, centres it on the screen.
 void center_dialog(QWidget* dlg, bool over_main = true);
 
-void dlg_error(const QString& msg);
-void dlg_info(const QString& msg);
-// 1 when confirmed, 2 otherwise.
-int dlg_question(const QString& msg);
+// dlg_error, dlg_info and dlg_question (core/user_messages.h) show this dialog once it is
+// installed as their handler; creating the dialog or an auto-answer installs it.
+void install_message_dialog();
 
 // ---------------------------------------------------------------------------
 // Answering without a person, for tests of code that shows messages.

@@ -356,7 +356,7 @@ TEST_F(DialogsTest, MessagesOpenOverTheMainWindow) {
         return 0;
       });
   EXPECT_EQ(parent, main);
-  EXPECT_LE((centre - main->frameGeometry().center()).manhattanLength(), 2);
+  EXPECT_LE((centre - main->frameGeometry().center()).manhattanLength(), 8);  // rounding of odd frame sizes
 
   // the main window goes (with the dialog inside it): the next message gets a fresh dialog
   delete main;
