@@ -197,6 +197,18 @@ class TMain_Form : public QWidget {
   // Used by the page construction: an edit or the description with a key filter.
   void register_field(QWidget* field, key_field kind);
 
+  // Members added by each area of the window; each area keeps to its own block.
+  // --- area: start-up and shutdown (main_form_shell.cpp) ---
+  // --- end: start-up and shutdown ---
+  // --- area: edits and form state (main_form_edit.cpp, main_form_restore.cpp) ---
+  // --- end: edits and form state ---
+  // --- area: device operations (main_form_device.cpp) ---
+  // --- end: device operations ---
+  // --- area: calibration (main_form_calib.cpp) ---
+  // --- end: calibration ---
+  // --- area: files (main_form_files.cpp) ---
+  // --- end: files ---
+
  private:
   bool handle_field_key(QWidget* field, key_field kind, QKeyEvent* e);
   void commit_field(QLineEdit* edit);
