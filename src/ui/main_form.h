@@ -202,8 +202,10 @@ class TMain_Form : public QWidget {
   // --- end: start-up and shutdown ---
   // --- area: edits and form state (main_form_edit.cpp, main_form_restore.cpp) ---
   // --- end: edits and form state ---
-  // --- area: device operations (main_form_device.cpp) ---
-  // --- end: device operations ---
+  // --- area: reading and programming (main_form_device.cpp) ---
+  // --- end: reading and programming ---
+  // --- area: polling and bus scan (main_form_poll.cpp) ---
+  // --- end: polling and bus scan ---
   // --- area: calibration (main_form_calib.cpp) ---
   // --- end: calibration ---
   // --- area: files (main_form_files.cpp) ---
