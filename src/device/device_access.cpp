@@ -1,0 +1,32 @@
+#include "device/device_access.h"
+
+namespace kvl {
+
+bool poll_busy = false;
+bool ol_params_read = false;
+std::function<void(bool)> poll_timer_hook;
+std::function<void(bool)> busy_cursor_hook;
+
+void set_poll_timer(bool on) {
+  if (poll_timer_hook) poll_timer_hook(on);
+}
+
+void set_busy_cursor(bool on) {
+  if (busy_cursor_hook) busy_cursor_hook(on);
+}
+
+bool begin_device_access() {
+  set_poll_timer(false);
+  if (poll_busy) {
+    set_poll_timer(true);
+    return false;
+  }
+  return true;
+}
+
+void end_device_access() {
+  set_poll_timer(true);
+  set_busy_cursor(false);
+}
+
+}  // namespace kvl
