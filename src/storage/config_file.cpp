@@ -1,0 +1,166 @@
+// Configuration files and the parameter block text.
+#include "storage/config_file.h"
+
+#include "core/common_data.h"
+#include "core/conversions.h"
+#include "core/device_model.h"
+#include "core/user_messages.h"
+#include "storage/sum_file.h"
+#include "storage/work_dir.h"
+#include "texts/text_table.h"
+
+namespace kvl {
+
+namespace {
+
+constexpr QChar kMarker(0x00FE);
+const QString kBar = QStringLiteral("|");
+constexpr int kFwReg = 4;          // firmware version x 100 in the identification block
+constexpr int kLegacySlots = 1000;  // parameter slots of a legacy file
+constexpr int kEmptyFields = 7;     // unused fields between output mode and the parameters
+
+// Whole-text conversion to a 32-bit integer: optional sign, decimal digits, nothing else.
+bool to_int32(QStringView s, std::int64_t& out) {
+  qsizetype i = 0;
+  bool neg = false;
+  if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) {
+    neg = s[i] == QLatin1Char('-');
+    ++i;
+  }
+  if (i >= s.size()) return false;
+  std::int64_t v = 0;
+  for (; i < s.size(); ++i) {
+    const char16_t c = s[i].unicode();
+    if (c < u'0' || c > u'9') return false;
+    v = v * 10 + (c - u'0');
+    if (v > 2147483648LL) return false;
+  }
+  if (neg) v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) return false;
+  out = v;
+  return true;
+}
+
+int int_or(QStringView s, int fallback) {
+  std::int64_t v = 0;
+  return to_int32(s, v) ? static_cast<int>(v) : fallback;
+}
+
+void drop_fields(QString& text, int n) {
+  for (int i = 0; i < n; ++i) next_field(text, kBar);
+}
+
+bool load_current_format(QString rest) {
+  common_setup.comment_str = next_field(rest, kBar);
+  common_setup.comment_chg = true;
+  ol_regs[kFwReg] = int_or(next_field(rest, kBar), 400);
+  common_setup.dev_mode = int_or(next_field(rest, kBar), 0);
+  common_setup.aout_mode = int_or(next_field(rest, kBar), 0);
+  drop_fields(rest, kEmptyFields);
+  model_index();  // a dev_mode that is no model bit becomes model 8 here
+  return parse_param_block(rest);
+}
+
+bool load_legacy_format(QString rest) {
+  next_field(rest, kBar);  // field 2
+  QString ver_text = next_field(rest, kBar);
+  ver_text.remove(QLatin1Char('.'));
+  std::int64_t version = 0, out_num = 0, variant = 0, family = 0, subtype = 0;
+  bool ok = to_int32(ver_text, version);
+  ok = to_int32(next_field(rest, kBar), out_num) && ok;
+  if (ok && version < 400) return false;
+  const QString params = rest;
+  drop_fields(rest, kLegacySlots);
+  ok = to_int32(next_field(rest, kBar), variant) && ok;
+  ok = to_int32(next_field(rest, kBar), family) && ok;
+  if (!to_int32(next_field(rest, kBar), subtype)) subtype = 0;
+  if (!ok || version < 400) return false;
+  if (!parse_param_block(params)) return false;
+  common_setup.aout_mode = out_num <= 20 ? 1 : 0;
+  ol_regs[kFwReg] = static_cast<std::int32_t>(version);
+  common_setup.dev_mode = legacy_dev_mode(variant, family, subtype);
+  return true;
+}
+
+}  // namespace
+
+QString param_block_text() {
+  const int n = param_count();
+  QString out;
+  out.reserve(n * 6);
+  for (int r = 0; r < n; ++r) {
+    out += QString::number(dev_regs[kParamBase + r]);
+    out += QLatin1Char('|');
+  }
+  return out;
+}
+
+bool parse_param_block(const QString& text) {
+  const int n = param_count();
+  std::vector<std::int32_t> values(static_cast<size_t>(n));
+  QString rest = text;
+  for (int i = 0; i < n; ++i) {
+    std::int64_t v = 0;
+    if (!to_int32(next_field(rest, kBar), v)) {
+      dlg_error(msg_text(77));
+      return false;
+    }
+    values[static_cast<size_t>(i)] = static_cast<std::int32_t>(v);
+  }
+  for (int i = 0; i < n; ++i) dev_regs[kParamBase + i] = values[static_cast<size_t>(i)];
+  return true;
+}
+
+QString expand_comment(const QString& comment) { return expand_line_breaks(comment); }
+
+QString config_payload() {
+  QString p;
+  p += kMarker;
+  p += kBar + expand_comment(common_setup.comment_str);
+  p += kBar + QString::number(ol_regs[kFwReg]);
+  p += kBar + QString::number(common_setup.dev_mode);
+  p += kBar + QString::number(common_setup.aout_mode);
+  p += QString(kEmptyFields + 1, QLatin1Char('|'));
+  p += param_block_text();
+  return p;
+}
+
+bool save_config_file(const QString& path) {
+  // write_sum_file refuses (with a message) a description holding characters above U+00FF,
+  // which the file could not bring back unchanged.
+  return write_sum_file(path, config_payload());
+}
+
+bool load_config_file(const QString& path) {
+  QString payload = read_sum_file(path);
+  if (payload.isEmpty()) return false;
+  const QString first = next_field(payload, kBar);
+  if (first.size() == 1 && first[0] == kMarker) return load_current_format(payload);
+  return load_legacy_format(payload);
+}
+
+int legacy_dev_mode(std::int64_t variant, std::int64_t family, std::int64_t subtype) {
+  if (family == 0) return variant == 0 ? model_bit(m_vaq20) : model_bit(m_vaq21);
+  if (variant == 0) return model_bit(m_qor20);
+  switch (subtype) {
+    case 1001: return model_bit(m_kyr_dx);
+    case 1000: case 1006: return model_bit(m_kyr_dv);
+    case 1002: case 1004: return model_bit(m_kyr_dp_lov);
+    case 1003: case 1005: return model_bit(m_kyr_dp_hiv);
+    default: return model_bit(m_qor21);
+  }
+}
+
+bool confirm_discard_changes() {
+  const QString& snap = common_setup.compare_str;
+  if (snap.isEmpty() || snap == param_block_text()) return true;
+  return dlg_question(msg_text(76)) == kDlgConfirm;
+}
+
+QString proposed_config_name(const QString& dev_type, const QString& ser_num) {
+  const QString t = dev_type.trimmed(), s = ser_num.trimmed();
+  if (t.isEmpty() && s.isEmpty()) return {};
+  return safe_name_piece(t) + QLatin1Char('_') + safe_name_piece(s);
+}
+
+}  // namespace kvl

@@ -1,0 +1,74 @@
+// Restore files of the first-read parameter sets.
+#include "storage/restore_file.h"
+
+#include "core/common_data.h"
+#include "core/conversions.h"
+#include "core/device_model.h"
+#include "core/user_messages.h"
+#include "storage/config_file.h"
+#include "storage/work_dir.h"
+#include "texts/text_table.h"
+
+namespace kvl {
+
+namespace {
+constexpr int kSerialReg = kParamBase + 123;  // serial number: parameter registers 123 .. 126
+constexpr int kSerialChars = 8;
+
+t_restore_hooks g_hooks;
+bool g_menu_enabled = true;
+
+QString dev_type_caption() {
+  if (g_hooks.dev_type_caption) return g_hooks.dev_type_caption();
+  return QString::fromUtf8(dev_tab[static_cast<size_t>(model_index())].name);
+}
+
+void set_menu(bool on) {
+  g_menu_enabled = on;
+  if (g_hooks.set_menu_enabled) g_hooks.set_menu_enabled(on);
+}
+
+QString trim_controls(const QString& s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b].unicode() <= 32) ++b;
+  while (e > b && s[e - 1].unicode() <= 32) --e;
+  return s.mid(b, e - b);
+}
+}  // namespace
+
+void set_restore_hooks(t_restore_hooks hooks) { g_hooks = std::move(hooks); }
+bool restore_menu_enabled() { return g_menu_enabled; }
+
+QString restore_serial_number() {
+  return trim_controls(unpack_text(dev_regs, kSerialReg, kSerialChars));
+}
+
+QString restore_file_name(const QString& dev_type, const QString& ser_num) {
+  return QLatin1Char('\\') + safe_name_piece(dev_type) + QLatin1Char('_') + safe_name_piece(ser_num);
+}
+
+void save_restore_point() {
+  const QString sn = restore_serial_number();
+  if (sn.isEmpty()) return;
+  const QString name = restore_file_name(dev_type_caption(), sn);
+  if (work_file_exists(name)) {
+    set_menu(true);
+    return;
+  }
+  write_work_file(name, param_block_text());
+  set_menu(false);
+}
+
+bool restore_parameters_logic() {
+  if (!confirm_discard_changes()) return false;
+  const QString name = restore_file_name(dev_type_caption(), restore_serial_number());
+  if (!work_file_exists(name)) {
+    dlg_error(msg_text(65));
+    return false;
+  }
+  if (!parse_param_block(read_work_file(name))) return false;
+  dlg_info(msg_text(53));
+  return true;
+}
+
+}  // namespace kvl
