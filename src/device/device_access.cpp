@@ -7,6 +7,16 @@ bool ol_params_read = false;
 std::function<void(bool)> poll_timer_hook;
 std::function<void(bool)> busy_cursor_hook;
 
+namespace {
+t_device_hooks& hooks_store() {
+  static t_device_hooks h;
+  return h;
+}
+}  // namespace
+
+void set_device_hooks(t_device_hooks hooks) { hooks_store() = std::move(hooks); }
+const t_device_hooks& device_hooks() { return hooks_store(); }
+
 void set_poll_timer(bool on) {
   if (poll_timer_hook) poll_timer_hook(on);
 }

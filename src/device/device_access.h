@@ -3,6 +3,7 @@
 //
 // All of this runs on the user-interface thread. The polling timer belongs to the main window;
 // the window installs poll_timer_hook so that code below the window layer can switch it.
+#include <QString>
 #include <functional>
 
 namespace kvl {
@@ -21,6 +22,28 @@ extern std::function<void(bool on)> busy_cursor_hook;
 
 void set_poll_timer(bool on);
 void set_busy_cursor(bool on);
+
+// The window side of the device operations (reading, programming, identification). Installed by
+// the main window; every member may stay unset (then the effect is skipped, or the stated default
+// is used), so the operations also run without a window.
+struct t_device_hooks {
+  // Status bar panel 0..2 := text (the window adds its leading blanks).
+  std::function<void(int panel, const QString& text)> status_text;
+  // One of the identity panels pnl_ser_num, pnl_tag_num, pnl_fw_version := text.
+  std::function<void(const QString& panel, const QString& text)> panel_text;
+  // Model change after the identification found another model or output mode; dev_mode and
+  // aout_mode of common_setup already hold the new values.
+  std::function<void()> model_change;
+  // Refresh after a complete read: texts of the model, bound controls from dev_regs, the
+  // identity panels, the form state (the restore point and the message follow it).
+  std::function<void()> read_refresh;
+  // The description as it stands in the memo (default: common_setup.comment_str).
+  std::function<QString()> memo_text;
+  // True when the serial-number field is editable (default: false).
+  std::function<bool()> serial_editable;
+};
+void set_device_hooks(t_device_hooks hooks);
+const t_device_hooks& device_hooks();
 
 // Stops the polling timer. When a polling cycle is running, switches the timer on again and
 // returns false: the operation must not start. On true the caller ends with end_device_access.
