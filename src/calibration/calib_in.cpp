@@ -1,22 +1,75 @@
 #include "calibration/calib_in.h"
 
-#include <QPointer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/common_data.h"
+#include "core/device_model.h"
+#include "core/user_messages.h"
+#include "device/device_access.h"
+#include "modbus/serial_io.h"
 #include "texts/text_table.h"
 
 namespace kvl {
 
 int cal_state = cal_comm_failed;
-int cal_cmd = -1;
+int cal_cmd = kCalNoCommand;
 int saved_sens_type = 0;
 
 namespace {
+
 QPointer<TCalib_in> g_calib_in;  // null again if the window is ever deleted
+
+// Message texts of the calibration.
+constexpr int kMsgSensorInvalid = 0;  // "Sensortyp für die Kalibrierung ungültig"
+constexpr int kMsgNoConnection = 72;  // "Keine Verbindung! Kalibrierung abgebrochen. ..."
+constexpr int kMsgNoPort = 78;        // "Serial Port kann nicht geöffnet werden. ..."
+constexpr int kMsgAborted = 80;       // "Kalibrierung abgebrochen"
+constexpr int kMsgCaptured = 81;      // "Kalibrierungsdaten erfasst."
+constexpr int kMsgLoopOpen = 94;      // "Thermoelement loop not correctly closed. ..."
+
+// One register of ol_regs to or from the device; true on success.
+bool read_reg(int reg) { return modb_serial.get_mod_regs(common_setup.mod_addr, reg, 1, &ol_regs[reg]) == 0; }
+bool write_reg(int reg, int value) {
+  ol_regs[reg] = value;
+  return modb_serial.set_mod_regs(common_setup.mod_addr, reg, 1, &ol_regs[reg]) == 0;
+}
+
+// Start phase of a vaq run: remember the sensor type, switch the device to the command's input
+// and into calibration mode. `sens_read` tells whether the sensor type was read (the end phase
+// restores it then, even when a later step failed).
+bool start_phase(int cmd, bool& sens_read) {
+  sens_read = false;
+  if (!read_reg(kRegSensType)) return false;
+  sens_read = true;
+  saved_sens_type = ol_regs[kRegSensType];
+  return write_reg(kRegSensType, cmd) && write_reg(kRegCalCmd, 1) && write_reg(kRegCalMode, 1);
+}
+
+// End phase: the device's own sensor type back, calibration mode off.
+bool end_phase() {
+  return write_reg(kRegSensType, saved_sens_type) && write_reg(kRegCalCmd, 1) && write_reg(kRegCalMode, 0);
+}
+
+void report(int state) {
+  switch (state) {
+    case cal_captured:
+      dlg_info(msg_text(kMsgCaptured));
+      break;
+    case cal_aborted:
+      dlg_error(msg_text(kMsgAborted));
+      break;
+    default:
+      dlg_error(msg_text(kMsgNoConnection));
+      break;
+  }
+}
+
 }  // namespace
 
 TCalib_in::TCalib_in(QWidget* parent)
@@ -36,6 +89,7 @@ TCalib_in::TCalib_in(QWidget* parent)
   cmd_abort = new QPushButton(this);
   cmd_abort->setObjectName(QStringLiteral("cmd_abort"));
   cmd_abort->setFixedSize(125, 31);
+  cmd_abort->setAutoDefault(false);
 
   auto* row = new QHBoxLayout;
   row->addStretch();
@@ -62,11 +116,7 @@ void TCalib_in::set_texts() {
   lbl_meas_inprog->setText(msg_text(95));
 }
 
-void TCalib_in::reset_run() {
-  init_cnt = 2;
-  com_err_cnt = 0;
-  meas_ok.fill(false);
-}
+void TCalib_in::reset_run() { cal_reset_run(*this); }
 
 void TCalib_in::FormActivate() { Timer1->start(); }
 
@@ -74,19 +124,36 @@ void TCalib_in::FormHide() { Timer1->stop(); }
 
 void TCalib_in::cmd_abortClick() {
   cal_state = cal_aborted;
-  done(1);
+  Timer1->stop();
+  done(QDialog::Rejected);
 }
 
-void TCalib_in::reject() { cmd_abortClick(); }
+void TCalib_in::reject() {
+  Timer1->stop();
+  done(QDialog::Rejected);
+}
 
 void TCalib_in::Timer1Timer() {
   if (!isVisible()) {
     Timer1->stop();
     return;
   }
-  // The measurement tick (reading the live registers and the settling check) belongs to the
-  // calibration run and is attached here; it ends the dialog with done(), since reject() means
-  // the user stopped the measurement.
+  const bool ok =
+      modb_serial.get_mod_regs(common_setup.mod_addr, kLiveFirst, kLiveCount, &dev_regs[kLiveFirst]) == 0;
+  switch (cal_tick(*this, ok, ok ? cal_monitored(cal_cmd, dev_regs) : cal_values{})) {
+    case cal_tick_result::running:
+      return;
+    case cal_tick_result::settled:
+      cal_state = cal_captured;
+      Timer1->stop();
+      done(QDialog::Accepted);
+      return;
+    case cal_tick_result::comm_failed:
+      cal_state = cal_comm_failed;
+      Timer1->stop();
+      done(QDialog::Rejected);
+      return;
+  }
 }
 
 void TCalib_in::showEvent(QShowEvent* e) {
@@ -99,9 +166,57 @@ void TCalib_in::hideEvent(QHideEvent* e) {
   QDialog::hideEvent(e);
 }
 
+void TCalib_in::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    cmd_abortClick();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
 TCalib_in& Calib_in() {
   if (!g_calib_in) g_calib_in = new TCalib_in();
   return *g_calib_in;
+}
+
+void run_input_calibration(int cmd) {
+  cal_state = cal_comm_failed;
+  if (!begin_device_access()) return;  // a polling cycle is running
+
+  if (!modb_serial.setup_port(common_setup.com_num, 2, 2)) {
+    dlg_error(msg_text(kMsgNoPort));
+  } else {
+    const bool switches = cmd >= 0;  // a vaq input: the device is switched to the input type
+    bool sens_read = false;
+    const bool started = !switches || start_phase(cmd, sens_read);
+    if (started) {
+      TCalib_in& dlg = Calib_in();
+      dlg.reset_run();
+      cal_cmd = cmd;
+      dlg.set_texts();
+      dlg.exec();
+    }
+    if (switches && sens_read && !end_phase()) cal_state = cal_comm_failed;
+    report(cal_state);
+  }
+  modb_serial.close_com();
+  end_device_access();
+}
+
+bool calibrate_input(cal_button b, int list_item, bool th_tvg) {
+  const auto cmd = cal_command(b, list_item);
+  if (!cmd) {
+    dlg_error(msg_text(kMsgSensorInvalid));
+    return false;
+  }
+  run_input_calibration(*cmd);
+  if (cal_state != cal_captured) return true;
+  if (store_cal_values(b, *cmd, Calib_in().curr_cal, th_tvg, dev_regs) == cal_store_result::loop_open) {
+    dlg_error(msg_text(kMsgLoopOpen));
+    return true;
+  }
+  calc_param_crc();  // the calibration registers belong to the parameter block
+  return true;
 }
 
 }  // namespace kvl

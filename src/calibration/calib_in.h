@@ -1,8 +1,11 @@
 #pragma once
 // The progress dialog of an input calibration: "Messung läuft..." with an abort button, and the
-// 500 ms timer that watches the device's raw values until they have settled.
+// 500 ms timer that watches the device's raw values until they have settled. The run itself
+// (start phase, dialog, end phase, report) is run_input_calibration.
 #include <QDialog>
 #include <array>
+
+#include "calibration/input_cal.h"
 
 class QLabel;
 class QPushButton;
@@ -19,10 +22,12 @@ extern int cal_cmd;
 // The device's sensor type register as read at the start of a vaq run.
 extern int saved_sens_type;
 
-constexpr int kCalValues = 5;
+constexpr int kCalValues = kCalValueCount;
 constexpr int kCalTickMs = 500;
 
-class TCalib_in : public QDialog {
+// The measurement state (curr_cal, last_cal, last_last_cal, last_sign, curr_sign, meas_ok,
+// init_cnt, com_err_cnt) comes from t_cal_meas.
+class TCalib_in : public QDialog, public t_cal_meas {
   Q_OBJECT
  public:
   explicit TCalib_in(QWidget* parent = nullptr);
@@ -30,15 +35,6 @@ class TCalib_in : public QDialog {
   QLabel* lbl_meas_inprog = nullptr;  // text 95 "Messung läuft...", centred
   QPushButton* cmd_abort = nullptr;   // text 97 "Abbrechen"
   QTimer* Timer1 = nullptr;           // 500 ms, off until the dialog shows
-
-  std::array<int, kCalValues> curr_cal{};
-  std::array<int, kCalValues> last_cal{};
-  std::array<int, kCalValues> last_last_cal{};
-  std::array<int, kCalValues> last_sign{};
-  std::array<int, kCalValues> curr_sign{};
-  std::array<bool, kCalValues> meas_ok{};
-  int init_cnt = 2;
-  int com_err_cnt = 0;
 
   // Caption text 96, button text 97, label text 95.
   void set_texts();
@@ -48,17 +44,35 @@ class TCalib_in : public QDialog {
  public slots:
   void FormActivate();  // starts Timer1
   void FormHide();      // stops Timer1
+  // The user stopped the measurement: cal_state 1.
   void cmd_abortClick();
+  // One measurement tick: reads registers 25 to 44 into dev_regs and applies the settling rule.
   void Timer1Timer();
-  // The close box and Escape end the measurement like the abort button: the user stopped it.
+  // The close box ends the measurement without touching cal_state: a run that has not captured
+  // its data is reported as a communication failure.
   void reject() override;
 
  protected:
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
+  // Escape works as the dialog's "Abbrechen" button.
+  void keyPressEvent(QKeyEvent* e) override;
 };
 
 // The one progress dialog; created on first use.
 TCalib_in& Calib_in();
+
+// Runs one input calibration with command `cmd` (a vaq sensor type code, or -1 for no sensor
+// switch): start phase, progress dialog, end phase, report (texts 81, 80, 72, or 78 when the
+// port does not open), port closed and polling timer on again. Leaves the result in cal_state
+// and, when it is 0, the settled values in Calib_in().curr_cal. Does nothing at all while a
+// polling cycle runs.
+void run_input_calibration(int cmd);
+
+// The whole "Einlesen" of a button, without the window: checks the sensor list entry (text 0
+// when none is chosen), runs the calibration and stores into dev_regs on success (text 94 when the
+// thermocouple loop is open). Returns false when nothing ran (the window is not refreshed then).
+// `list_item`: the chosen entry of cmb_stype_pt100 / cmb_stype_th; `th_tvg`: chk_cal_th_tvg.
+bool calibrate_input(cal_button b, int list_item, bool th_tvg);
 
 }  // namespace kvl

@@ -207,6 +207,15 @@ class TMain_Form : public QWidget {
   // --- area: polling and bus scan (main_form_poll.cpp) ---
   // --- end: polling and bus scan ---
   // --- area: calibration (main_form_calib.cpp) ---
+  // One "Einlesen" button (a kvl::cal_button value): sensor entry check, run, store, refresh.
+  void run_cal_button(int button);
+  // A forced-output write failed: text 71, both confirm buttons off, later moves write nothing.
+  void trim_write_failed();
+  // Records the trim point 0 (4 mA / 2 V) or 1 (20 mA / 10 V) of the current output mode.
+  void confirm_trim(int point);
+  // The trim bar that has been entered and not yet left (focus coming back to it from a dialog
+  // or another window is not a new entry).
+  QScrollBar* trim_entered_ = nullptr;
   // --- end: calibration ---
   // --- area: files (main_form_files.cpp) ---
   // --- end: files ---
