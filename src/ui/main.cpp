@@ -1,25 +1,26 @@
-// Program entry: application, visual style, font, main window.
+// Program entry: application, visual style, font, title, the windows in their order, event loop.
 #include <QApplication>
 #include <QFont>
 #include <QScreen>
 
-#include "texts/text_table.h"
 #include "ui/dlg_box.h"
 #include "ui/main_form.h"
+#include "ui/startup.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  QApplication app(argc, argv);  // no command-line arguments are read
+  // The style is applied before any window exists; an unknown style leaves Qt's default look.
   kvl::apply_visual_style(QStringLiteral("Aqua Light Slate"));
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setPixelSize(15);
-  QApplication::setFont(f);
+  QApplication::setFont(kvl::program_font());
   QApplication::setApplicationDisplayName(QStringLiteral("Korvalis8"));
 
-  kvl::init_texts();
+  // The message dialog reports while the main window initialises.
+  kvl::install_message_dialog();
   kvl::TMain_Form w;
-  kvl::set_main_window(&w);  // dialogs centre over it, the access walk runs over it
-  w.restore_lng_main();
-  w.apply_main_menu_texts();
+  w.FormCreate();
+  if (w.startup_failed) return 1;  // work directory missing: end without writing settings
+  kvl::create_dialog_windows();
+
   if (QScreen* screen = QGuiApplication::primaryScreen()) {  // centred on the screen
     QRect frame = w.frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());

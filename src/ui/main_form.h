@@ -199,12 +199,48 @@ class TMain_Form : public QWidget {
 
   // Members added by each area of the window; each area keeps to its own block.
   // --- area: start-up and shutdown (main_form_shell.cpp) ---
+  // The start-up stopped because the work directory could not be created: the program must end
+  // at once, without writing settings.
+  bool startup_failed = false;
+  // "Exit" was confirmed and the program is ending: the close that follows asks nothing more.
+  bool exit_confirmed = false;
+  // The serial number field is editable for this run (service switch "sn_chg.cfg").
+  bool sn_editable = false;
+
+ private:
+  void refresh_form_state();       // model-dependent form state (which derives the access level)
+  void install_shell_hooks();      // file errors, parameter CRC, dialogs, access status
+  void fit_logo();                 // the custom logo scaled proportionally into Image1
+
+ public:
   // --- end: start-up and shutdown ---
   // --- area: edits and form state (main_form_edit.cpp, main_form_restore.cpp) ---
   // --- end: edits and form state ---
   // --- area: reading and programming (main_form_device.cpp) ---
+  // Rebuilds the port list from the ports that can be opened now (closes an open port first) and
+  // selects the configured port (no selection when it is not in the list).
+  void fill_com_list();
+  // Selects the item "COM" + n of a port list; clears the selection when there is none; leaves an
+  // empty list as it is.
+  static void select_com_item(QComboBox* combo, int n);
+  // The port number shown in cmb_com_num (0 when none).
+  int com_num_from_list() const;
+  // Installs the window side of the device operations (timer, cursor, status and identity
+  // panels, model change, refresh after a read, the memo, the serial-number switch).
+  void install_device_hooks();
   // --- end: reading and programming ---
   // --- area: polling and bus scan (main_form_poll.cpp) ---
+  // Status bar panel `panel` (0..2) := four blanks followed by the text.
+  void set_status_text(const QString& text, int panel);
+  // Read command enabled and the status/online pages shown by port selection and off-line
+  // state; then the access state.
+  void update_comm_commands();
+  // After a parameter read by polling: ol_status from ol_regs and the layout of the online page.
+  void setup_online_display();
+  // Error flags, live values, bars and alarm colours from ol_regs.
+  void update_online_values();
+  // Result of the last curr_request (true: the request of the cycle succeeded).
+  bool curr_request_ok = false;
   // --- end: polling and bus scan ---
   // --- area: calibration (main_form_calib.cpp) ---
   // One "Einlesen" button (a kvl::cal_button value): sensor entry check, run, store, refresh.
@@ -218,6 +254,11 @@ class TMain_Form : public QWidget {
   QScrollBar* trim_entered_ = nullptr;
   // --- end: calibration ---
   // --- area: files (main_form_files.cpp) ---
+  // The control (widget or menu item) of this window with that name: depth first through the
+  // children, entering page controls, tab sheets, group boxes and panels; nullptr when none.
+  QObject* find_main_control(const QString& name) const;
+  // Body of the restore command: the restore itself, then texts, form state and values.
+  void restore_parameters();
   // --- end: files ---
 
  private:

@@ -1,28 +1,215 @@
-// Main window: Start-up, shutdown, passwords, about box, styles and the basic-language export.
+// Main window: start-up, shutdown, passwords, about box, styles and the basic-language export.
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTimer>
 
+#include "core/common_data.h"
+#include "core/conversions.h"
+#include "core/device_model.h"
+#include "modbus/serial_io.h"
+#include "storage/settings.h"
+#include "storage/startup_log.h"
+#include "storage/sum_file.h"
+#include "storage/work_dir.h"
+#include "texts/lang_pack.h"
+#include "texts/text_table.h"
+#include "ui/about_box.h"
+#include "ui/access.h"
+#include "ui/dlg_box.h"
 #include "ui/main_form.h"
+#include "ui/pass_chg.h"
+#include "ui/pass_enter.h"
+#include "ui/startup.h"
 
 namespace kvl {
 
-void TMain_Form::FormCreate() {}
+namespace {
+
+// Selects the first page of a page control that is shown for the current model.
+void select_first_visible_tab(QTabWidget* pc) {
+  for (int i = 0; i < pc->count(); ++i) {
+    if (pc->isTabVisible(i)) {
+      pc->setCurrentIndex(i);
+      return;
+    }
+  }
+}
+
+void fill_list(QComboBox* c, const QStringList& items) {
+  if (!c) return;
+  c->clear();
+  c->addItems(items);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void TMain_Form::install_shell_hooks() {
+  QPointer<TMain_Form> self(this);
+  install_file_error_box();
+  set_main_window(this);
+  set_access_status_sink([self](const QString& text) {
+    if (self) self->set_status_panel(2, text);
+  });
+  param_crc_hook = [self](int crc) {
+    if (!self) return;
+    if (auto* p = self->ctl<QLabel>(QStringLiteral("pnl_param_crc"))) p->setText(QString::number(crc));
+  };
+}
+
+void TMain_Form::refresh_form_state() {
+  // The model-dependent form state ends with the access state.
+  update_access_state(this);
+}
+
+void TMain_Form::fit_logo() {
+  auto* logo = ctl<QLabel>(QStringLiteral("Image1"));
+  if (!logo) return;
+  const QPixmap original = logo->property("logo").value<QPixmap>();
+  if (original.isNull() || logo->width() <= 0 || logo->height() <= 0) return;
+  logo->setPixmap(original.scaled(logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TMain_Form::FormCreate() {
+  init_complete = false;                       // 1
+  startup_failed = false;
+  exit_confirmed = false;
+  install_shell_hooks();
+  init_dec_sep();                              // 2 (the export derives its list separator from it)
+  // 3 the one Modbus master (modb_serial) exists for the whole run; its port stays closed
+  startup_log.clear();                         // 4
+  init_texts();                                // 5
+  startup_log += load_startup_language(QDir::currentPath());  // 6
+
+  // 7 custom logo, 8 custom icon (current directory)
+  const t_optional_picture logo =
+      load_optional_picture(QString::fromLatin1(kLogoFile), kLogNoLogo, kLogLogoFailedSuffix);
+  if (logo.loaded) {
+    if (auto* image1 = ctl<QLabel>(QStringLiteral("Image1"))) {
+      image1->setProperty("logo", QPixmap::fromImage(logo.image));
+      fit_logo();
+    }
+  } else {
+    add_startup_log_line(logo.log_line);
+  }
+  const t_optional_picture icon =
+      load_optional_picture(QString::fromLatin1(kIconFile), kLogNoIcon, kLogIconFailedSuffix);
+  if (icon.loaded) {
+    const QIcon ic(QPixmap::fromImage(icon.image));
+    setWindowIcon(ic);
+    QApplication::setWindowIcon(ic);
+  } else {
+    add_startup_log_line(icon.log_line);
+  }
+
+  // 9 the two Modbus address lists
+  const QStringList addresses = modbus_address_items();
+  fill_list(ctl<QComboBox>(QStringLiteral("cmb_mod_addr")), addresses);
+  fill_list(ctl<QComboBox>(QStringLiteral("cmb_dev_addr")), addresses);
+
+  apply_app_texts(work_dir);                   // 10 title and work directory name
+  if (!create_work_dir()) {                    // 11
+    startup_failed = true;
+    dlg_error(QString::fromLatin1(kWorkDirFailedText));
+    return;
+  }
+  const QString ports = work_ports_dir();
+  if (!ports.isEmpty()) {
+    QDir().mkpath(ports);  // where the user links serial devices as COM<n>
+    modb_serial.set_ports_dir(QDir::toNativeSeparators(ports).toStdString());
+  }
+
+  load_settings();                             // 12 (ends with the family's default parameters)
+  // 13 the voltage trim bars share the layout cells of the current trim bars (page layout).
+  restore_lng_main();                          // 14
+
+  // 15 serial-number service switch, for the whole run
+  sn_editable = serial_number_editable(read_work_file(kSnChgFile));
+  if (auto* sn = ctl<QLineEdit>(QStringLiteral("txt_dev_sernum"))) sn->setReadOnly(!sn_editable);
+
+  // 16 a clean state
+  common_setup.comment_str.clear();
+  common_setup.comment_chg = false;
+  common_setup.cfg_loaded = false;
+  common_setup.current_pass.clear();
+
+  refresh_form_state();                        // 17
+  // 18 sensor lists of the model
+  select_first_visible_tab(pg_main());         // 19
+  select_first_visible_tab(pg_calib());
+  // 20 port list
+  if (auto* addr = ctl<QComboBox>(QStringLiteral("cmb_mod_addr")))  // 21
+    addr->setCurrentIndex(common_setup.mod_addr - 1);
+  apply_main_menu_texts();                     // 22
+  restore_form();                              // 23
+  // 24 polling flags clear
+  if (auto* off = ctl<QCheckBox>(QStringLiteral("chk_off_line"))) off->setChecked(true);
+  Timer1()->start();                           // 25 (off-line: no bus traffic until it is cleared)
+  common_setup.compare_str.clear();            // 26
+  set_status_panel(0, QStringLiteral("    ") + msg_text(kMsgOffLine));  // 27
+  // 28 pop-up menus
+  if (auto* a = ctl<QAction>(QStringLiteral("menp_curr"))) a->setText(msg_text(kMsgCurrent));
+  if (auto* a = ctl<QAction>(QStringLiteral("menp_voltage"))) a->setText(msg_text(kMsgVoltage));
+  // 29 read commands and online tabs
+  ol_status.reset_err_mem = false;             // 30
+  update_access_state(this);                   // 31
+  write_startup_log();                         // 32 (only when something was logged)
+  init_complete = true;                        // 33
+}
 
 // The page control follows the window through the layout: its right edge stays 6 pixels left of
-// the fixed-width identification panel.
-void TMain_Form::FormResize() {}
+// the fixed-width identification panel. The custom logo is scaled to the space it has.
+void TMain_Form::FormResize() { fit_logo(); }
 
-bool TMain_Form::FormClose() { return true; }
+// ---------------------------------------------------------------------------------------------
+// Shutdown
 
-void TMain_Form::menm_exitClick() {}
+bool TMain_Form::FormClose() {
+  if (!init_complete || exit_confirmed) return true;
+  if (!confirm_program_end([] { return true; })) return false;
+  finish_program(Timer1());
+  return true;
+}
 
-void TMain_Form::menm_enter_passClick() {}
+void TMain_Form::menm_exitClick() {
+  if (!confirm_program_end([] { return true; })) return;
+  finish_program(Timer1());
+  exit_confirmed = true;
+  QCoreApplication::exit(0);
+}
 
-void TMain_Form::menm_set_pass_1Click(QAction*) {}
+// ---------------------------------------------------------------------------------------------
+// Passwords, about box, styles, basic language
 
-void TMain_Form::menm_aboutClick() {}
+void TMain_Form::menm_enter_passClick() {
+  enter_password();
+  refresh_form_state();
+  restore_form();
+}
 
-void TMain_Form::cmd_basic_lngClick() {}
+void TMain_Form::menm_set_pass_1Click(QAction* item) {
+  change_password(control_tag(item));
+  refresh_form_state();
+}
+
+void TMain_Form::menm_aboutClick() { about_box().show_about(); }
+
+void TMain_Form::cmd_basic_lngClick() {
+  QString error;
+  if (!save_basic_language(QDir::currentPath(), &error)) show_critical_box(error);
+}
 
 void TMain_Form::ComboBox1Click() {
   if (auto* styles = ctl<QComboBox>(QStringLiteral("ComboBox1"))) apply_visual_style(styles->currentText());
