@@ -1,22 +1,139 @@
-// Main window: Talking to the device: port and address, reading and programming.
+// Main window: talking to the device: port and address, reading and programming.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include "core/common_data.h"
+#include "device/device_access.h"
+#include "device/port_select.h"
+#include "device/program_device.h"
+#include "device/read_device.h"
+#include "ui/form_state_ui.h"
 #include "ui/main_form.h"
 
 namespace kvl {
 
-void TMain_Form::cmb_com_numClick() {}
+// ---------------------------------------------------------------------------------------------
+// Window side of the device operations
 
-void TMain_Form::cmb_com_numEnter() {}
+void TMain_Form::install_device_hooks() {
+  QPointer<TMain_Form> self(this);
+  poll_timer_hook = [self](bool on) {
+    if (!self) return;
+    if (on)
+      self->Timer1()->start();
+    else
+      self->Timer1()->stop();
+  };
+  busy_cursor_hook = [](bool on) {
+    // Nested calls do not stack: one hourglass at most.
+    if (on) {
+      if (!QApplication::overrideCursor()) QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+      while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    }
+  };
+  t_device_hooks h;
+  h.status_text = [self](int panel, const QString& text) {
+    if (self) self->set_status_panel(panel, QStringLiteral("    ") + text);
+  };
+  h.panel_text = [self](const QString& panel, const QString& text) {
+    if (!self) return;
+    if (auto* l = self->ctl<QLabel>(panel)) l->setText(text);
+  };
+  h.model_change = [self] {
+    if (self) model_changed(*self);
+  };
+  h.read_refresh = [self] {
+    if (!self) return;
+    self->restore_lng_main();
+    self->restore_form();
+    show_dev_ident(0);
+    set_form_state(*self);
+  };
+  h.memo_text = [self] {
+    if (self)
+      if (auto* memo = self->ctl<QPlainTextEdit>(QStringLiteral("mem_dev_memo"))) return memo->toPlainText();
+    return common_setup.comment_str;
+  };
+  h.serial_editable = [self] { return self && self->sn_editable; };
+  set_device_hooks(std::move(h));
+}
 
-void TMain_Form::cmb_mod_addrClick() {}
+// ---------------------------------------------------------------------------------------------
+// Port and address
 
-void TMain_Form::cmd_read_paramClick() {}
+void TMain_Form::select_com_item(QComboBox* combo, int n) {
+  if (!combo) return;
+  std::vector<std::string> items;
+  items.reserve(combo->count());
+  for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
+  if (const auto idx = select_com_index(items, n)) combo->setCurrentIndex(*idx);
+}
 
-void TMain_Form::cmd_save_progClick() {}
+int TMain_Form::com_num_from_list() const {
+  auto* c = ctl<QComboBox>(QStringLiteral("cmb_com_num"));
+  return c ? kvl::com_num_from_list(c->currentText().toStdString()) : 0;
+}
 
-void TMain_Form::menm_dev_readClick() {}
+void TMain_Form::fill_com_list() {
+  auto* c = ctl<QComboBox>(QStringLiteral("cmb_com_num"));
+  if (!c) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::vector<std::string> items = probe_com_items();
+  QApplication::restoreOverrideCursor();
+  const bool was_busy = form_busy;
+  form_busy = true;
+  c->clear();
+  for (const std::string& s : items) c->addItem(QString::fromStdString(s));
+  select_com_item(c, common_setup.com_num);
+  form_busy = was_busy;
+}
 
-void TMain_Form::menm_prog_paramClick() {}
+void TMain_Form::cmb_com_numEnter() { fill_com_list(); }
 
-void TMain_Form::menm_prog_calClick() {}
+void TMain_Form::cmb_com_numClick() {
+  common_setup.com_num = com_num_from_list();
+  update_comm_commands();
+}
+
+void TMain_Form::cmb_mod_addrClick() {
+  auto* c = ctl<QComboBox>(QStringLiteral("cmb_mod_addr"));
+  if (!c) return;
+  const int addr = mod_addr_from_index(c->currentIndex());
+  if (addr > 0) common_setup.mod_addr = addr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading and programming
+
+void TMain_Form::cmd_read_paramClick() {
+  install_device_hooks();
+  read_device();
+}
+
+void TMain_Form::menm_dev_readClick() {
+  install_device_hooks();
+  read_device();
+}
+
+void TMain_Form::cmd_save_progClick() {
+  install_device_hooks();
+  program_device(false);
+}
+
+void TMain_Form::menm_prog_paramClick() {
+  install_device_hooks();
+  program_device(false);
+}
+
+void TMain_Form::menm_prog_calClick() {
+  install_device_hooks();
+  program_device(true);
+}
 
 }  // namespace kvl
