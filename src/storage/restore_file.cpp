@@ -15,17 +15,21 @@ namespace {
 constexpr int kSerialReg = kParamBase + 123;  // serial number: parameter registers 123 .. 126
 constexpr int kSerialChars = 8;
 
-t_restore_hooks g_hooks;
+// Function-local, so that the window may install its hooks from a static initialiser.
+t_restore_hooks& hooks() {
+  static t_restore_hooks h;
+  return h;
+}
 bool g_menu_enabled = true;
 
 QString dev_type_caption() {
-  if (g_hooks.dev_type_caption) return g_hooks.dev_type_caption();
+  if (hooks().dev_type_caption) return hooks().dev_type_caption();
   return QString::fromUtf8(dev_tab[static_cast<size_t>(model_index())].name);
 }
 
 void set_menu(bool on) {
   g_menu_enabled = on;
-  if (g_hooks.set_menu_enabled) g_hooks.set_menu_enabled(on);
+  if (hooks().set_menu_enabled) hooks().set_menu_enabled(on);
 }
 
 QString trim_controls(const QString& s) {
@@ -36,7 +40,7 @@ QString trim_controls(const QString& s) {
 }
 }  // namespace
 
-void set_restore_hooks(t_restore_hooks hooks) { g_hooks = std::move(hooks); }
+void set_restore_hooks(t_restore_hooks h) { hooks() = std::move(h); }
 bool restore_menu_enabled() { return g_menu_enabled; }
 
 QString restore_serial_number() {

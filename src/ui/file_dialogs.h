@@ -36,8 +36,9 @@ void remember_folder_of(const QString& path);
 QString pick_save_file(const QString& default_name, const QString& filter_desc, const QString& ext,
                        const QString& title);
 
-// Save dialog for a new file: an existing file of the chosen name is deleted after the user
-// agrees (text 66; text 67 when it cannot be deleted). `proposed_name` is offered as the file
+// Save dialog for a new file: an existing file of the chosen name may be replaced once the user
+// agrees (text 66; text 67 when it cannot be replaced). It is not deleted here: the writers
+// replace it atomically, so the old file survives a failed write. `proposed_name` is offered as the file
 // name. Returns the path or empty when cancelled or refused.
 QString pick_new_file(const QString& title, const QString& ext, const QString& filter_desc,
                       const QString& proposed_name = QString());
