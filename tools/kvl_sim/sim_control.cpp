@@ -43,7 +43,7 @@ const char* kHelp =
     "commands: ping | path | models | devices | add SPEC | remove A | timing on|off | delay MS | "
     "fault A|* KIND [ARG] [after=N] [count=N] [fn=F] [reg=R] | fault A|* clear | faults | vanish | reopen | "
     "log | log clear | get A REG [N] | set A REG V... | status A | errors A F | errmem A F | "
-    "settle A MODE [READS] | loop A open|closed | input A PERMILLE|wave | jumper A current|voltage|N | "
+    "settle A MODE [READS] | loop A open|closed|VALUE | input A PERMILLE|wave | jumper A current|voltage|N | "
     "serial A TEXT | tag A TEXT | text A TEXT | fw A N | follow A on|off | save A FILE | load FILE [A] | quit";
 
 }  // namespace
@@ -309,8 +309,14 @@ std::string SimControl::device_command(const std::string& cmd, const std::vector
     return ok();
   }
   if (cmd == "loop") {
-    if (w.size() < 3 || (w[2] != "open" && w[2] != "closed")) return err("loop A open|closed");
-    d->set_loop_closed(w[2] == "closed");
+    int value = 0;
+    if (w.size() >= 3 && (w[2] == "open" || w[2] == "closed")) {
+      d->set_loop_closed(w[2] == "closed");
+    } else if (w.size() >= 3 && parse_int(w[2], value) && value >= 0) {
+      d->set_loop_value(value);  // a measured value just below or above the closed-loop limit
+    } else {
+      return err("loop A open|closed|VALUE");
+    }
     return ok();
   }
   if (cmd == "input") {

@@ -228,7 +228,7 @@ std::int32_t SimDevice::settle_target(int a) const {
     case 32: return 2345678 + addr_ * 100;
     case 34: return 876543 + addr_ * 100;
     case 36: return 3456789 + addr_ * 100;
-    case 38: return loop_closed_ ? 2950000 : 1450000;
+    case 38: return loop_value_ >= 0 ? loop_value_ : (loop_closed_ ? 2950000 : 1450000);
     case 44: return 2350;  // cold junction, hundredths of a degree
     default: return 0;
   }

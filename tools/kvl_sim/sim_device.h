@@ -89,7 +89,13 @@ class SimDevice {
   int settle_reads() const { return settle_reads_; }
   void set_settle(SettleMode m, int reads);
   bool loop_closed() const { return loop_closed_; }
-  void set_loop_closed(bool c) { loop_closed_ = c; }
+  void set_loop_closed(bool c) {
+    loop_closed_ = c;
+    loop_value_ = -1;
+  }
+  // A measured loop value (register pair 38/39) in place of the closed/open one; -1: none.
+  std::int32_t loop_value() const { return loop_value_; }
+  void set_loop_value(std::int32_t v) { loop_value_ = v < 0 ? -1 : v; }
   int input_permille() const { return input_permille_; }
   void set_input_permille(int p) { input_permille_ = p; }
   bool follow_address() const { return follow_address_; }
@@ -130,6 +136,7 @@ class SimDevice {
   SettleMode settle_ = SettleMode::constant;
   int settle_reads_ = 4;
   bool loop_closed_ = true;
+  std::int32_t loop_value_ = -1;
   int input_permille_ = -1;
   bool follow_address_ = false;
   int forced_value_ = 0;
