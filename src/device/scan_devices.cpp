@@ -1,6 +1,8 @@
 #include "device/scan_devices.h"
 
+#include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,6 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/user_messages.h"
+#include "modbus/serial_io.h"
 #include "texts/text_table.h"
 #include "texts/text_walkers.h"
 
@@ -112,15 +116,25 @@ void Tscan_devices::set_grd_size() {
 }
 
 QString Tscan_devices::control_caption() const {
-  if (curr_stat == 1) return lbl_stop_scan->text();
-  if (curr_addr == kScanFirstAddr || curr_addr == kScanLastAddr) return lbl_start_scan->text();
+  switch (scan_caption_of(scan)) {
+    case scan_caption::stop: return lbl_stop_scan->text();
+    case scan_caption::start: return lbl_start_scan->text();
+    case scan_caption::resume: break;
+  }
   return lbl_continue->text();
 }
 
 QString Tscan_devices::status_caption() const {
-  if (curr_addr == kScanLastAddr) return msg_text(33);
+  if (scan_status_finished(scan)) return msg_text(33);
   return msg_text(32) + QString::number(curr_addr);
 }
+
+void Tscan_devices::start_over() {
+  set_grid_row_count(1);
+  scan = t_scan_state{};
+}
+
+int Tscan_devices::row_addr(int row) const { return scan_cell_addr(grid_cell(0, row)); }
 
 void Tscan_devices::set_captions() {
   cmd_control->setText(control_caption());
@@ -151,12 +165,19 @@ int Tscan_devices::add_device_row(int addr, const QString& ser_num, const QStrin
 }
 
 void Tscan_devices::cmd_controlClick() {
-  if (curr_stat != 0) {  // a walk runs: it ends after the address it is working on
-    curr_stat = 0;
-    set_captions();
-    return;
-  }
-  // The walk over the bus belongs to the device operations and is attached here.
+  t_scan_hooks hooks;
+  hooks.captions = [this] { set_captions(); };
+  hooks.add_row = [this](const t_scan_row& r) { add_device_row(r.addr, r.ser_num, r.tag, r.mode); };
+  hooks.port_failed = [] { dlg_error(msg_text(78)); };
+  hooks.restart = [this] { set_grid_row_count(1); };
+  hooks.pause = [this] {
+    // Window messages are handled during the pause, so the buttons, a double-click and closing
+    // the dialog act between two addresses.
+    QEventLoop loop;
+    QTimer::singleShot(std::max(pause_ms, 0), &loop, &QEventLoop::quit);
+    loop.exec();
+  };
+  scan_control(scan, modb_serial, common_setup.com_num, ol_regs, hooks);
 }
 
 void Tscan_devices::cmb_abortClick() {

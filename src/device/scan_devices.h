@@ -4,15 +4,14 @@
 #include <QDialog>
 #include <QString>
 
+#include "device/bus_scan.h"
+
 class QLabel;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
 
 namespace kvl {
-
-constexpr int kScanFirstAddr = 1;
-constexpr int kScanLastAddr = 247;
 
 class Tscan_devices : public QDialog {
   Q_OBJECT
@@ -31,14 +30,19 @@ class Tscan_devices : public QDialog {
   QStatusBar* stb_status = nullptr;    // one panel of width 300
   QLabel* stb_panel_0 = nullptr;
 
-  int curr_addr = kScanFirstAddr;  // next address to ask
-  int curr_stat = 0;               // 1 while the walk runs
+  t_scan_state scan;               // the walk
+  int& curr_addr = scan.curr_addr; // next address to ask
+  int& curr_stat = scan.curr_stat; // 1 while the walk runs
   int device_mode = 0;             // model bit of the device just found (0 unknown)
   QString mode_str;
   QString ser_num_str;
   QString tag_str;
   int curr_line = 0;               // grid row just added
   int selected_row = 0;            // grid row chosen by double-click
+  int pause_ms = kScanPauseMs;     // pause between two addresses
+
+  // Prepares a new search: address 1, idle, only the title row.
+  void start_over();
 
   // Share of the grid width per column, in percent.
   static constexpr int kColShare[4] = {15, 20, 30, 30};
@@ -55,6 +59,8 @@ class Tscan_devices : public QDialog {
   QString grid_cell(int col, int row) const;
   // Appends a device row (address, serial number, tag number, model); returns its grid row.
   int add_device_row(int addr, const QString& ser_num, const QString& tag, const QString& mode);
+  // The address of a grid row (column 0; 1 when the cell holds no address).
+  int row_addr(int row) const;
 
   // The caption cmd_control shows for the current state.
   QString control_caption() const;
@@ -62,6 +68,7 @@ class Tscan_devices : public QDialog {
   QString status_caption() const;
 
  public slots:
+  // Start, stop or continue the walk over the bus of the selected port.
   void cmd_controlClick();
   void cmb_abortClick();
   void grd_devicesDblClick();

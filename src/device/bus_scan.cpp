@@ -1,0 +1,95 @@
+#include "device/bus_scan.h"
+
+#include <span>
+
+#include "core/conversions.h"
+#include "core/device_model.h"
+#include "modbus/serial_io.h"
+
+namespace kvl {
+
+t_scan_row scan_row_of(const reg_image& img, int addr) {
+  t_scan_row row;
+  row.addr = addr;
+  row.device_mode = decode_device_type(img[0], img[2]);
+  if (row.device_mode == 0) {
+    row.mode = kUnknownModel;
+    return row;
+  }
+  row.mode = QString::fromUtf8(dev_tab[model_index_of(row.device_mode)].name);
+  row.ser_num = unpack_text(img, kParamBase + 123, 8);
+  row.tag = unpack_text(img, kParamBase + 119, 8);
+  return row;
+}
+
+std::optional<t_scan_row> scan_address(TModbSerial& port, int addr, reg_image& img) {
+  if (port.get_mod_regs(addr, 0, kScanIdentRegs, std::span<std::int32_t>(img.data(), kScanIdentRegs)) != 0)
+    return std::nullopt;
+  if (port.get_mod_regs(addr, kScanTextStart, kScanTextRegs,
+                        std::span<std::int32_t>(img.data() + kScanTextStart, kScanTextRegs)) != 0)
+    return std::nullopt;
+  return scan_row_of(img, addr);
+}
+
+void scan_control(t_scan_state& st, TModbSerial& port, int port_num, reg_image& img,
+                  const t_scan_hooks& hooks) {
+  auto call = [](const std::function<void()>& f) {
+    if (f) f();
+  };
+  if (st.curr_stat != 0) {  // a walk runs: it ends after the address it is working on
+    st.curr_stat = 0;
+    call(hooks.captions);
+    return;
+  }
+  if (st.walking) {  // stopped, but still finishing its address: let it carry on
+    st.curr_stat = 1;
+    call(hooks.captions);
+    return;
+  }
+  if (st.finished) {  // the last search was complete: a new one from the first address
+    st.finished = false;
+    st.curr_addr = kScanFirstAddr;
+    call(hooks.restart);
+  }
+  st.curr_stat = 1;
+  st.walking = true;
+  struct walk_end {
+    t_scan_state& s;
+    ~walk_end() { s.walking = false; }
+  } end_guard{st};
+  while (st.curr_stat == 1) {
+    call(hooks.captions);
+    if (!port.setup_port(port_num, 2, parity_even)) {
+      call(hooks.port_failed);
+      st.curr_stat = 0;
+      call(hooks.captions);
+      return;
+    }
+    if (const auto row = scan_address(port, st.curr_addr, img); row && hooks.add_row) hooks.add_row(*row);
+    port.close_com();
+    call(hooks.pause);  // the user can stop, abort or choose here
+    if (st.curr_addr >= kScanLastAddr) {
+      st.curr_stat = 0;
+      st.finished = true;
+      call(hooks.captions);
+      return;
+    }
+    ++st.curr_addr;
+  }
+}
+
+scan_caption scan_caption_of(const t_scan_state& st) {
+  if (st.curr_stat == 1) return scan_caption::stop;
+  if (st.finished || st.curr_addr == kScanFirstAddr) return scan_caption::start;
+  return scan_caption::resume;
+}
+
+bool scan_status_finished(const t_scan_state& st) { return st.finished; }
+
+int scan_cell_addr(const QString& cell) {
+  bool ok = false;
+  const int a = cell.trimmed().toInt(&ok, 10);
+  return ok && a >= kScanFirstAddr && a <= kScanLastAddr ? a : kScanFirstAddr;
+}
+
+}  // namespace kvl
