@@ -4,9 +4,28 @@
 // menus, and the refresh sequences that follow a change of model, output mode or sensor type.
 // The decisions themselves are plain functions in core/form_state.h.
 
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
 namespace kvl {
 
 class TMain_Form;
+
+// --- Commits of bound controls ----------------------------------------------------------------
+// Each validates the control's value through its row of the binding table, stores it in dev_regs,
+// tells the user about refused or cut input (dlg_error) and ends with the parameter checksum,
+// also when the control has no applicable row.
+
+// The edit field's text: numbers (kinds 0, 1) and texts (kind 4); the field then shows the
+// stored value.
+void commit_edit(QLineEdit* e);
+// The check box's state (kind 7).
+void commit_check(QCheckBox* c);
+// The combo box's item (kinds 0, 2, 3, 5, 6).
+void commit_combo(QComboBox* c);
+
+// --- Form state -------------------------------------------------------------------------------
 
 // Applies every model-, mode- and register-dependent visibility and caption; ends with the
 // access-state refresh and the parameter checksum. Reads the register image, never writes it.
@@ -35,6 +54,11 @@ void model_changed(TMain_Form& f, int dev_mode);
 
 // Output-mode change: aout_mode := mode; texts, form state, values.
 void output_mode_changed(TMain_Form& f, int aout_mode);
+
+// The pop-up menus of the status panel (device type at pnl_dev_type, output mode at
+// pnl_output_mode), opened at the panel's top-left corner; only while off-line (chk_off_line).
+void open_device_popup(TMain_Form& f);
+void open_output_popup(TMain_Form& f);
 
 // Texts, form state and values, without refilling the sensor lists (configuration load, restore,
 // sensor change).

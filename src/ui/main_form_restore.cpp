@@ -62,7 +62,8 @@ void restore_control(QWidget* c) {
     return;
   }
   if (auto* bar = qobject_cast<QScrollBar*>(c)) {
-    if (!bar->isEnabled()) return;  // a disabled trim bar keeps its position
+    // A trim bar switched off (by the access level or a running trim) keeps its position.
+    if (bar->testAttribute(Qt::WA_Disabled)) return;
     if (const t_param_row* row = find_param_row(name))
       if (const auto pos = scroll_position(*row, bar->minimum(), bar->maximum())) bar->setValue(*pos);
     return;
@@ -93,10 +94,14 @@ void restore_control(QWidget* c) {
 }
 
 void TMain_Form::restore_form() {
+  // Nested fills (a refresh inside a refresh) leave the flag as the outer one set it.
+  const bool was_busy = form_busy;
   form_busy = true;
   restore_children(this);
-  QCoreApplication::processEvents();  // change events raised by the filling arrive while busy
-  form_busy = false;
+  // Events raised by the filling arrive while busy. The user's input waits for the event loop,
+  // so no click or key lands in the middle of a refresh.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  form_busy = was_busy;
 }
 
 }  // namespace kvl
