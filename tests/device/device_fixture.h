@@ -1,0 +1,195 @@
+#pragma once
+// Fixture of the device tests: a transmitter simulator process whose line is linked as COM5 in a
+// temporary ports folder, a private work directory (restore points), messages and questions
+// answered without a person, and the window side of the device operations recorded through the
+// device hooks.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/common_data.h"
+#include "core/default_params.h"
+#include "core/device_model.h"
+#include "core/user_messages.h"
+#include "device/device_access.h"
+#include "modbus/serial_io.h"
+#include "sim_process.h"
+#include "storage/sum_file.h"
+#include "storage/work_dir.h"
+
+namespace kvl::test {
+
+// One message or question as the program would have shown it.
+struct shown_msg {
+  int form;  // form_info, form_error, form_question
+  QString text;
+};
+
+// Records every message; questions take their answers from a queue (cancel once it is empty).
+class message_recorder {
+ public:
+  message_recorder() {
+    current() = this;
+    prev_ = set_message_handler(&message_recorder::handle);
+  }
+  ~message_recorder() {
+    set_message_handler(prev_);
+    current() = nullptr;
+  }
+  message_recorder(const message_recorder&) = delete;
+  message_recorder& operator=(const message_recorder&) = delete;
+
+  void answer(std::initializer_list<int> a) { answers_.insert(answers_.end(), a); }
+  const std::vector<shown_msg>& shown() const { return shown_; }
+  void clear() { shown_.clear(); }
+  // The texts shown, in order (for readable failure output).
+  QStringList texts() const {
+    QStringList l;
+    for (const auto& m : shown_) l << m.text;
+    return l;
+  }
+
+ private:
+  static message_recorder*& current() {
+    static message_recorder* r = nullptr;
+    return r;
+  }
+  static int handle(int form, const QString& msg) {
+    message_recorder* r = current();
+    if (!r) return kDlgCancel;
+    r->shown_.push_back({form, msg});
+    if (form != form_question) return kDlgConfirm;
+    if (r->answers_.empty()) return kDlgCancel;
+    const int a = r->answers_.front();
+    r->answers_.pop_front();
+    return a;
+  }
+
+  message_handler prev_ = nullptr;
+  std::deque<int> answers_;
+  std::vector<shown_msg> shown_;
+};
+
+class DeviceSimTest : public ::testing::Test {
+ protected:
+  static constexpr int kCom = 5;
+
+  void SetUp() override {
+    ASSERT_TRUE(tmp_.isValid());
+    saved_xdg_ = qgetenv("XDG_CONFIG_HOME");
+    had_xdg_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", (tmp_.path() + "/config").toLocal8Bit());
+    saved_file_hook_ = set_file_error_hook([this](const QString& t) { file_errors_ << t; });
+    work_dir.clear();
+    ASSERT_TRUE(create_work_dir());
+
+    modb_serial.close_com();
+    modb_serial.set_ports_dir((tmp_.path() + "/ports").toStdString());
+
+    // A clean program state: a QOR21 set from the settings, nothing loaded yet.
+    common_setup = t_common_setup{};
+    common_setup.com_num = kCom;
+    common_setup.mod_addr = 1;
+    set_model(m_qor21, 0);
+    set_default_params();
+    poll_busy = false;
+    ol_params_read = true;
+    timer_on_ = true;
+    timer_switches_.clear();
+
+    poll_timer_hook = [this](bool on) {
+      timer_on_ = on;
+      timer_switches_.push_back(on);
+    };
+    busy_cursor_hook = [this](bool on) { cursor_busy_ = on; };
+    t_device_hooks h;
+    h.status_text = [this](int panel, const QString& text) { status_[panel] = text; };
+    h.panel_text = [this](const QString& panel, const QString& text) { panels_[panel] = text; };
+    h.model_change = [this] { ++model_changes_; };
+    h.read_refresh = [this] { ++read_refreshes_; };
+    h.memo_text = [this] { return memo_; };
+    h.serial_editable = [this] { return serial_editable_; };
+    set_device_hooks(std::move(h));
+  }
+
+  void TearDown() override {
+    modb_serial.close_com();
+    modb_serial.set_ports_dir({});
+    sim_.stop();
+    set_device_hooks({});
+    poll_timer_hook = nullptr;
+    busy_cursor_hook = nullptr;
+    set_file_error_hook(saved_file_hook_);
+    work_dir.clear();
+    if (had_xdg_)
+      qputenv("XDG_CONFIG_HOME", saved_xdg_);
+    else
+      qunsetenv("XDG_CONFIG_HOME");
+  }
+
+  // Starts the simulator with these device specs ("addr=1,model=VAQ21,...").
+  void start_sim(const std::vector<std::string>& devices, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args;
+    for (const auto& d : devices) {
+      args.push_back("--device");
+      args.push_back(d);
+    }
+    args.insert(args.end(), {"--workdir", tmp_.path().toStdString(), "--com", std::to_string(kCom)});
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string error;
+    ASSERT_TRUE(sim_.start(args, &error)) << error;
+  }
+
+  static void set_model(int model, int aout_mode) {
+    common_setup.dev_mode = model_bit(model);
+    common_setup.aout_mode = aout_mode;
+  }
+
+  // Requests the simulator saw, without the control traffic.
+  std::vector<SimLogEntry> requests() { return sim_.log(); }
+  // (fn, start, count) of every request, for comparing sequences.
+  std::vector<std::tuple<int, int, int>> request_shape() {
+    std::vector<std::tuple<int, int, int>> v;
+    for (const auto& e : sim_.log()) v.emplace_back(e.fn, e.start, e.count);
+    return v;
+  }
+
+  // Fills registers of the simulated device at address 1 (in pieces the control line takes).
+  void sim_set(int reg, const std::vector<int>& values) {
+    for (std::size_t i = 0; i < values.size(); i += 100) {
+      std::string cmd = "set 1 " + std::to_string(reg + static_cast<int>(i));
+      for (std::size_t k = i; k < values.size() && k < i + 100; ++k) cmd += " " + std::to_string(values[k]);
+      ASSERT_TRUE(sim_.ok(cmd)) << cmd;
+    }
+  }
+
+  QTemporaryDir tmp_;
+  SimProcess sim_;
+  message_recorder msgs_;
+
+  // What the window side was asked to do.
+  bool timer_on_ = true;
+  std::vector<bool> timer_switches_;
+  bool cursor_busy_ = false;
+  std::map<int, QString> status_;
+  std::map<QString, QString> panels_;
+  int model_changes_ = 0;
+  int read_refreshes_ = 0;
+  QString memo_;
+  bool serial_editable_ = false;
+  QStringList file_errors_;
+
+ private:
+  QByteArray saved_xdg_;
+  bool had_xdg_ = false;
+  file_error_hook_t saved_file_hook_;
+};
+
+}  // namespace kvl::test
