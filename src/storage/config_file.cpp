@@ -1,6 +1,8 @@
 // Configuration files and the parameter block text.
 #include "storage/config_file.h"
 
+#include <vector>
+
 #include "core/common_data.h"
 #include "core/conversions.h"
 #include "core/device_model.h"
@@ -46,36 +48,81 @@ int int_or(QStringView s, int fallback) {
   return to_int32(s, v) ? static_cast<int>(v) : fallback;
 }
 
-void drop_fields(QString& text, int n) {
-  for (int i = 0; i < n; ++i) next_field(text, kBar);
+// Splits "|"-separated fields off a text from the front, without copying the rest each time
+// (next_field on a copy), so a file of many megabytes costs one pass.
+struct field_reader {
+  QStringView rest;
+  QStringView next() {
+    const qsizetype p = rest.indexOf(QLatin1Char('|'));
+    QStringView f = p < 0 ? rest : rest.left(p);
+    rest = p < 0 ? QStringView() : rest.mid(p + 1);
+    return f;
+  }
+  void skip(int n) {
+    for (int i = 0; i < n; ++i) next();
+  }
+};
+
+// Reads n values of a parameter block; false at the first that is not an integer.
+bool read_block(QStringView text, int n, std::vector<std::int32_t>& values) {
+  field_reader r{text};
+  values.assign(static_cast<size_t>(n), 0);
+  for (auto& v : values) {
+    std::int64_t x = 0;
+    if (!to_int32(r.next(), x)) return false;
+    v = static_cast<std::int32_t>(x);
+  }
+  return true;
 }
 
-bool load_current_format(QString rest) {
-  common_setup.comment_str = next_field(rest, kBar);
+bool parse_block_of(QStringView text, int n) {
+  std::vector<std::int32_t> values;
+  if (!read_block(text, n, values)) {
+    dlg_error(msg_text(77));
+    return false;
+  }
+  for (int i = 0; i < n; ++i) dev_regs[kParamBase + i] = values[static_cast<size_t>(i)];
+  return true;
+}
+
+// Current format. The whole set (comment, version, model, output mode, registers) is taken
+// over only when every parameter value reads; a damaged file leaves everything as it was.
+bool load_current_format(QStringView payload) {  // after the marker field
+  field_reader r{payload};
+  const QString comment = r.next().toString();
+  const int fw = int_or(r.next(), 400);
+  int mode = int_or(r.next(), 0);
+  const int aout = int_or(r.next(), 0);
+  r.skip(kEmptyFields);
+  if (model_index_of(mode) < 0) mode = model_bit(m_qor21);  // no single model bit: model 8
+  if (!parse_block_of(r.rest, param_count(model_index_of(mode)))) return false;
+  common_setup.comment_str = comment;
   common_setup.comment_chg = true;
-  ol_regs[kFwReg] = int_or(next_field(rest, kBar), 400);
-  common_setup.dev_mode = int_or(next_field(rest, kBar), 0);
-  common_setup.aout_mode = int_or(next_field(rest, kBar), 0);
-  drop_fields(rest, kEmptyFields);
-  model_index();  // a dev_mode that is no model bit becomes model 8 here
-  return parse_param_block(rest);
+  ol_regs[kFwReg] = fw;
+  common_setup.dev_mode = mode;
+  common_setup.aout_mode = aout;
+  return true;
 }
 
-bool load_legacy_format(QString rest) {
-  next_field(rest, kBar);  // field 2
-  QString ver_text = next_field(rest, kBar);
+// Legacy format (the payload after field 1): field 2 ignored, version with a dot, output number, 1000 parameter
+// slots, variant flag, family flag, subtype code.
+bool load_legacy_format(QStringView payload) {
+  field_reader r{payload};  // starts at field 2
+  r.skip(1);
+  QString ver_text = r.next().toString();
   ver_text.remove(QLatin1Char('.'));
   std::int64_t version = 0, out_num = 0, variant = 0, family = 0, subtype = 0;
   bool ok = to_int32(ver_text, version);
-  ok = to_int32(next_field(rest, kBar), out_num) && ok;
+  ok = to_int32(r.next(), out_num) && ok;
   if (ok && version < 400) return false;
-  const QString params = rest;
-  drop_fields(rest, kLegacySlots);
-  ok = to_int32(next_field(rest, kBar), variant) && ok;
-  ok = to_int32(next_field(rest, kBar), family) && ok;
-  if (!to_int32(next_field(rest, kBar), subtype)) subtype = 0;
+  const QStringView params = r.rest;
+  r.skip(kLegacySlots);
+  ok = to_int32(r.next(), variant) && ok;
+  ok = to_int32(r.next(), family) && ok;
+  if (!to_int32(r.next(), subtype)) subtype = 0;
   if (!ok || version < 400) return false;
-  if (!parse_param_block(params)) return false;
+  // The slots are read with the parameter count of the model selected before the load.
+  if (!parse_block_of(params, param_count())) return false;
   common_setup.aout_mode = out_num <= 20 ? 1 : 0;
   ol_regs[kFwReg] = static_cast<std::int32_t>(version);
   common_setup.dev_mode = legacy_dev_mode(variant, family, subtype);
@@ -95,21 +142,7 @@ QString param_block_text() {
   return out;
 }
 
-bool parse_param_block(const QString& text) {
-  const int n = param_count();
-  std::vector<std::int32_t> values(static_cast<size_t>(n));
-  QString rest = text;
-  for (int i = 0; i < n; ++i) {
-    std::int64_t v = 0;
-    if (!to_int32(next_field(rest, kBar), v)) {
-      dlg_error(msg_text(77));
-      return false;
-    }
-    values[static_cast<size_t>(i)] = static_cast<std::int32_t>(v);
-  }
-  for (int i = 0; i < n; ++i) dev_regs[kParamBase + i] = values[static_cast<size_t>(i)];
-  return true;
-}
+bool parse_param_block(const QString& text) { return parse_block_of(text, param_count()); }
 
 QString expand_comment(const QString& comment) { return expand_line_breaks(comment); }
 
@@ -132,11 +165,12 @@ bool save_config_file(const QString& path) {
 }
 
 bool load_config_file(const QString& path) {
-  QString payload = read_sum_file(path);
+  const QString payload = read_sum_file(path);
   if (payload.isEmpty()) return false;
-  const QString first = next_field(payload, kBar);
-  if (first.size() == 1 && first[0] == kMarker) return load_current_format(payload);
-  return load_legacy_format(payload);
+  field_reader r{payload};
+  const QStringView first = r.next();
+  if (first.size() == 1 && first[0] == kMarker) return load_current_format(r.rest);
+  return load_legacy_format(r.rest);
 }
 
 int legacy_dev_mode(std::int64_t variant, std::int64_t family, std::int64_t subtype) {

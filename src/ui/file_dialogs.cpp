@@ -78,11 +78,16 @@ QString qt_file_filter(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList out;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString pattern = parts[i + 1];
-    pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-    out << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    // The description may carry its patterns already ("Parameterdatei(*.vaq)"); Qt shows them
+    // from the pattern part, so they are not repeated.
+    QString desc = parts[i].trimmed();
+    if (desc.endsWith(QLatin1Char(')')) && desc.contains(QLatin1Char('(')))
+      desc = desc.left(desc.lastIndexOf(QLatin1Char('('))).trimmed();
+    QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& p : patterns)
+      if (p == QLatin1String("*.*")) p = QStringLiteral("*");  // names without a dot as well
+    out << desc + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
   }
-  if (parts.size() % 2 == 1 && !parts.constLast().isEmpty()) out << parts.constLast();
   return out.join(QStringLiteral(";;"));
 }
 

@@ -22,7 +22,9 @@ using pick_hook_t = std::function<QString(const t_pick_request&)>;
 // Installs the hook (an empty one restores the real dialog); returns the previous one.
 pick_hook_t set_pick_hook(pick_hook_t hook);
 
-// "desc|pattern|desc|pattern" as Qt's "desc (pattern);;desc (pattern)".
+// "desc|pattern|desc|pattern" as Qt's "desc (pattern);;desc (pattern)"; patterns separated by
+// ";" become blank-separated, "*.*" becomes "*", and patterns already written into a
+// description are not shown twice.
 QString qt_file_filter(const QString& filter);
 
 // The remembered folder (with its trailing separator), empty when none is stored, and the
