@@ -11,12 +11,15 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 
 #include "core/common_data.h"
 #include "core/conversions.h"
 #include "core/device_model.h"
+#include "device/device_access.h"
 #include "modbus/serial_io.h"
+#include "storage/config_file.h"
 #include "storage/settings.h"
 #include "storage/startup_log.h"
 #include "storage/sum_file.h"
@@ -26,6 +29,7 @@
 #include "ui/about_box.h"
 #include "ui/access.h"
 #include "ui/dlg_box.h"
+#include "ui/form_state_ui.h"
 #include "ui/main_form.h"
 #include "ui/pass_chg.h"
 #include "ui/pass_enter.h"
@@ -67,12 +71,11 @@ void TMain_Form::install_shell_hooks() {
     if (!self) return;
     if (auto* p = self->ctl<QLabel>(QStringLiteral("pnl_param_crc"))) p->setText(QString::number(crc));
   };
+  install_device_hooks();
 }
 
-void TMain_Form::refresh_form_state() {
-  // The model-dependent form state ends with the access state.
-  update_access_state(this);
-}
+// The model-dependent form state ends with the access state.
+void TMain_Form::refresh_form_state() { set_form_state(*this); }
 
 void TMain_Form::fit_logo() {
   auto* logo = ctl<QLabel>(QStringLiteral("Image1"));
@@ -146,23 +149,22 @@ void TMain_Form::FormCreate() {
   common_setup.current_pass.clear();
 
   refresh_form_state();                        // 17
-  // 18 sensor lists of the model
+  fill_sensor_lists(*this);                    // 18
   select_first_visible_tab(pg_main());         // 19
   select_first_visible_tab(pg_calib());
-  // 20 port list
+  fill_com_list();                             // 20 (selects the saved port when present)
   if (auto* addr = ctl<QComboBox>(QStringLiteral("cmb_mod_addr")))  // 21
     addr->setCurrentIndex(common_setup.mod_addr - 1);
   apply_main_menu_texts();                     // 22
   restore_form();                              // 23
-  // 24 polling flags clear
+  poll_busy = false;                           // 24
+  ol_params_read = false;
   if (auto* off = ctl<QCheckBox>(QStringLiteral("chk_off_line"))) off->setChecked(true);
   Timer1()->start();                           // 25 (off-line: no bus traffic until it is cleared)
   common_setup.compare_str.clear();            // 26
-  set_status_panel(0, QStringLiteral("    ") + msg_text(kMsgOffLine));  // 27
-  // 28 pop-up menus
-  if (auto* a = ctl<QAction>(QStringLiteral("menp_curr"))) a->setText(msg_text(kMsgCurrent));
-  if (auto* a = ctl<QAction>(QStringLiteral("menp_voltage"))) a->setText(msg_text(kMsgVoltage));
-  // 29 read commands and online tabs
+  set_status_text(msg_text(kMsgOffLine), 0);   // 27
+  fill_popup_menus(*this);                     // 28 (outputs: texts 13 and 14)
+  update_comm_commands();                      // 29 read commands and online tabs
   ol_status.reset_err_mem = false;             // 30
   update_access_state(this);                   // 31
   write_startup_log();                         // 32 (only when something was logged)
@@ -178,16 +180,18 @@ void TMain_Form::FormResize() { fit_logo(); }
 
 bool TMain_Form::FormClose() {
   if (!init_complete || exit_confirmed) return true;
-  if (!confirm_program_end([] { return true; })) return false;
+  if (!confirm_program_end(confirm_discard_changes)) return false;
   finish_program(Timer1());
   return true;
 }
 
 void TMain_Form::menm_exitClick() {
-  if (!confirm_program_end([] { return true; })) return;
+  if (!confirm_program_end(confirm_discard_changes)) return;
   finish_program(Timer1());
   exit_confirmed = true;
-  QCoreApplication::exit(0);
+  // Ends the event loop directly. Without a running loop (the window driven by code) there is
+  // nothing to end, and an exit request would make every later modal loop return at once.
+  if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 // ---------------------------------------------------------------------------------------------

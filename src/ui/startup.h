@@ -26,8 +26,6 @@ inline const QString kSnChgFile = QStringLiteral("\\sn_chg.cfg");
 
 // Message numbers used here.
 constexpr int kMsgOffLine = 16;      // "Off-Line Modus"
-constexpr int kMsgCurrent = 13;      // "Strom"
-constexpr int kMsgVoltage = 14;      // "Spannung"
 constexpr int kMsgEndProgram = 50;   // "Programm beenden?"
 
 // Modbus addresses of the two address lists: "1" .. "247" (list index = address - 1).
