@@ -23,6 +23,7 @@
 #include "sim_process.h"
 #include "storage/sum_file.h"
 #include "storage/work_dir.h"
+#include "texts/text_table.h"
 
 namespace kvl::test {
 
@@ -83,6 +84,7 @@ class DeviceSimTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(tmp_.isValid());
+    init_texts();  // the default texts, whatever an earlier test loaded
     saved_xdg_ = qgetenv("XDG_CONFIG_HOME");
     had_xdg_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", (tmp_.path() + "/config").toLocal8Bit());
