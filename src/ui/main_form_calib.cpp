@@ -136,7 +136,12 @@ void TMain_Form::confirm_trim(int point) {
   } else {
     dlg_error(msg_text(kMsgTrimNoConnection));
   }
-  if (QPushButton* b = confirm_button(*this, point)) b->setEnabled(false);
+  if (QPushButton* b = confirm_button(*this, point)) {
+    // A disabled focus widget hands the focus on to the next control, which may be a trim bar:
+    // entering it would force the output again right after its release.
+    if (b->hasFocus()) b->clearFocus();
+    b->setEnabled(false);
+  }
   restore_form();
 }
 
