@@ -176,13 +176,9 @@ bool load_config_file(const QString& path) {
 int legacy_dev_mode(std::int64_t variant, std::int64_t family, std::int64_t subtype) {
   if (family == 0) return variant == 0 ? model_bit(m_vaq20) : model_bit(m_vaq21);
   if (variant == 0) return model_bit(m_qor20);
-  switch (subtype) {
-    case 1001: return model_bit(m_kyr_dx);
-    case 1000: case 1006: return model_bit(m_kyr_dv);
-    case 1002: case 1004: return model_bit(m_kyr_dp_lov);
-    case 1003: case 1005: return model_bit(m_kyr_dp_hiv);
-    default: return model_bit(m_qor21);
-  }
+  // The subtype codes are the variant codes of the device family 112 (any other: QOR21).
+  const int code = subtype >= INT32_MIN && subtype <= INT32_MAX ? static_cast<int>(subtype) : 0;
+  return decode_device_type(112, code);
 }
 
 bool confirm_discard_changes() {
