@@ -112,27 +112,22 @@ void TMain_Form::cmb_mod_addrClick() {
 // Reading and programming
 
 void TMain_Form::cmd_read_paramClick() {
-  install_device_hooks();
   read_device();
 }
 
 void TMain_Form::menm_dev_readClick() {
-  install_device_hooks();
   read_device();
 }
 
 void TMain_Form::cmd_save_progClick() {
-  install_device_hooks();
   program_device(false);
 }
 
 void TMain_Form::menm_prog_paramClick() {
-  install_device_hooks();
   program_device(false);
 }
 
 void TMain_Form::menm_prog_calClick() {
-  install_device_hooks();
   program_device(true);
 }
 

@@ -2,8 +2,20 @@
 // Fixture of the device tests: a transmitter simulator process whose line is linked as COM5 in a
 // temporary ports folder, a private work directory (restore points), messages and questions
 // answered without a person, and the window side of the device operations recorded through the
-// device hooks.
+// device hooks. DeviceWindowTest drives the real main window (offscreen) instead: it is started
+// as the program starts it and its own hooks do the window side; it needs a test program that
+// links the window library.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <memory>
+#include <tuple>
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +36,9 @@
 #include "storage/sum_file.h"
 #include "storage/work_dir.h"
 #include "texts/text_table.h"
+#include "ui/dlg_box.h"
+#include "ui/main_form.h"
+#include "ui/startup.h"
 
 namespace kvl::test {
 
@@ -78,6 +93,55 @@ class message_recorder {
   std::vector<shown_msg> shown_;
 };
 
+using req_shape = std::tuple<int, int, int>;  // function, start, count
+
+// Simulator arguments: the devices, and the line linked as <workdir>/ports/COM<com>.
+inline std::vector<std::string> sim_args(const std::vector<std::string>& devices, const QString& workdir, int com,
+                                         const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> args;
+  for (const auto& d : devices) args.insert(args.end(), {"--device", d});
+  args.insert(args.end(), {"--workdir", workdir.toStdString(), "--com", std::to_string(com)});
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+// (function, start, count) of the requests the simulator saw since its log was cleared; with
+// fn set, only those of that function.
+inline std::vector<req_shape> request_shapes(SimProcess& sim, int fn = 0) {
+  std::vector<req_shape> v;
+  for (const auto& e : sim.log())
+    if (fn == 0 || e.fn == fn) v.emplace_back(e.fn, e.start, e.count);
+  return v;
+}
+
+// Registers reg .. reg + n - 1 of an image as the device holds them (16-bit words).
+inline std::vector<int> image_words(const reg_image& img, int reg, int n) {
+  std::vector<int> v;
+  for (int i = 0; i < n; ++i) v.push_back(img[reg + i] & 0xFFFF);
+  return v;
+}
+
+// XDG_CONFIG_HOME pointed into a folder for the lifetime of the object.
+class config_home_scope {
+ public:
+  explicit config_home_scope(const QString& dir) : had_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
+                                                   saved_(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", dir.toLocal8Bit());
+  }
+  ~config_home_scope() {
+    if (had_)
+      qputenv("XDG_CONFIG_HOME", saved_);
+    else
+      qunsetenv("XDG_CONFIG_HOME");
+  }
+  config_home_scope(const config_home_scope&) = delete;
+  config_home_scope& operator=(const config_home_scope&) = delete;
+
+ private:
+  bool had_;
+  QByteArray saved_;
+};
+
 class DeviceSimTest : public ::testing::Test {
  protected:
   static constexpr int kCom = 5;
@@ -85,9 +149,7 @@ class DeviceSimTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(tmp_.isValid());
     init_texts();  // the default texts, whatever an earlier test loaded
-    saved_xdg_ = qgetenv("XDG_CONFIG_HOME");
-    had_xdg_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", (tmp_.path() + "/config").toLocal8Bit());
+    home_ = std::make_unique<config_home_scope>(tmp_.path() + "/config");
     saved_file_hook_ = set_file_error_hook([this](const QString& t) { file_errors_ << t; });
     work_dir.clear();
     ASSERT_TRUE(create_work_dir());
@@ -130,23 +192,13 @@ class DeviceSimTest : public ::testing::Test {
     busy_cursor_hook = nullptr;
     set_file_error_hook(saved_file_hook_);
     work_dir.clear();
-    if (had_xdg_)
-      qputenv("XDG_CONFIG_HOME", saved_xdg_);
-    else
-      qunsetenv("XDG_CONFIG_HOME");
+    home_.reset();
   }
 
   // Starts the simulator with these device specs ("addr=1,model=VAQ21,...").
   void start_sim(const std::vector<std::string>& devices, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args;
-    for (const auto& d : devices) {
-      args.push_back("--device");
-      args.push_back(d);
-    }
-    args.insert(args.end(), {"--workdir", tmp_.path().toStdString(), "--com", std::to_string(kCom)});
-    args.insert(args.end(), extra.begin(), extra.end());
     std::string error;
-    ASSERT_TRUE(sim_.start(args, &error)) << error;
+    ASSERT_TRUE(sim_.start(sim_args(devices, tmp_.path(), kCom, extra), &error)) << error;
   }
 
   static void set_model(int model, int aout_mode) {
@@ -157,11 +209,7 @@ class DeviceSimTest : public ::testing::Test {
   // Requests the simulator saw, without the control traffic.
   std::vector<SimLogEntry> requests() { return sim_.log(); }
   // (fn, start, count) of every request, for comparing sequences.
-  std::vector<std::tuple<int, int, int>> request_shape() {
-    std::vector<std::tuple<int, int, int>> v;
-    for (const auto& e : sim_.log()) v.emplace_back(e.fn, e.start, e.count);
-    return v;
-  }
+  std::vector<req_shape> request_shape() { return request_shapes(sim_); }
 
   // Fills registers of the simulated device at address 1 (in pieces the control line takes).
   void sim_set(int reg, const std::vector<int>& values) {
@@ -189,9 +237,100 @@ class DeviceSimTest : public ::testing::Test {
   QStringList file_errors_;
 
  private:
-  QByteArray saved_xdg_;
-  bool had_xdg_ = false;
+  std::unique_ptr<config_home_scope> home_;
   file_error_hook_t saved_file_hook_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The real main window
+
+// One application for the test program, with the program's font.
+inline void device_window_app() {
+  if (!QApplication::instance()) {
+    static int argc = 1;
+    static char arg0[] = "kvl_device_window_test";
+    static char* argv[] = {arg0, nullptr};
+    new QApplication(argc, argv);  // lives for the whole test run
+  }
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setPixelSize(15);
+  QApplication::setFont(f);
+}
+
+// The main window started as the program starts it (FormCreate) in a private work directory;
+// messages are answered by dlg_auto_answer (confirm). The polling timer runs as started; the
+// simulator's line is linked as COM5 in the work directory's ports folder.
+class DeviceWindowTest : public ::testing::Test {
+ protected:
+  static constexpr int kCom = 5;
+
+  void SetUp() override {
+    device_window_app();
+    ASSERT_TRUE(tmp_.isValid());
+    home_ = std::make_unique<config_home_scope>(tmp_.path() + "/config");
+    work_dir.clear();
+    answers_ = std::make_unique<dlg_auto_answer>(std::vector<int>{}, kDlgConfirm);
+    form_ = std::make_unique<TMain_Form>();
+    form_->FormCreate();
+    ASSERT_FALSE(form_->startup_failed);
+    ports_ = work_ports_dir();
+    ASSERT_FALSE(ports_.isEmpty());
+    answers_->clear();
+  }
+
+  void TearDown() override {
+    if (form_) form_->Timer1()->stop();
+    modb_serial.close_com();
+    sim_.stop();
+    form_.reset();
+    answers_.reset();
+    modb_serial.set_ports_dir({});
+    work_dir.clear();
+    home_.reset();
+  }
+
+  // Starts the simulator on COM5; with pick_port the port list is rebuilt and COM5 picked as a
+  // user would. The request log is cleared.
+  void start_sim(const std::vector<std::string>& devices, bool pick_port = true) {
+    std::string error;
+    ASSERT_TRUE(sim_.start(sim_args(devices, QFileInfo(ports_).path(), kCom), &error)) << error;
+    if (pick_port) {
+      form_->fill_com_list();
+      QComboBox* c = combo("cmb_com_num");
+      const int i = c->findText(QStringLiteral("COM5"));
+      ASSERT_GE(i, 0);
+      c->setCurrentIndex(i);
+      form_->cmb_com_numClick();
+      ASSERT_EQ(common_setup.com_num, kCom);
+    }
+    sim_.clear_log();
+  }
+
+  QComboBox* combo(const char* n) const { return form_->ctl<QComboBox>(QString::fromLatin1(n)); }
+  QString label(const char* n) const {
+    auto* l = form_->ctl<QLabel>(QString::fromLatin1(n));
+    return l ? l->text() : QStringLiteral("<none: %1>").arg(QString::fromLatin1(n));
+  }
+  QString edit(const char* n) const {
+    auto* e = form_->ctl<QLineEdit>(QString::fromLatin1(n));
+    return e ? e->text() : QStringLiteral("<none: %1>").arg(QString::fromLatin1(n));
+  }
+  QString panel(int i) const { return form_->status_panel(i)->text(); }
+  // The messages shown since the last clear of answers_.
+  QStringList shown() const {
+    QStringList l;
+    for (const auto& r : answers_->shown()) l << r.message;
+    return l;
+  }
+
+  QTemporaryDir tmp_;
+  std::unique_ptr<dlg_auto_answer> answers_;
+  std::unique_ptr<TMain_Form> form_;
+  SimProcess sim_;
+  QString ports_;
+
+ private:
+  std::unique_ptr<config_home_scope> home_;
 };
 
 }  // namespace kvl::test

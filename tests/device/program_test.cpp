@@ -13,7 +13,7 @@
 namespace kvl::test {
 namespace {
 
-using shape = std::tuple<int, int, int>;
+using shape = req_shape;
 
 // ---------------------------------------------------------------------------------------------
 // Plain functions
@@ -93,12 +93,7 @@ class ProgramDevice : public DeviceSimTest {
     timer_switches_.clear();
   }
   // The function-16 requests seen since the log was cleared.
-  std::vector<shape> writes() {
-    std::vector<shape> v;
-    for (const auto& e : requests())
-      if (e.fn == 16) v.emplace_back(e.fn, e.start, e.count);
-    return v;
-  }
+  std::vector<shape> writes() { return request_shapes(sim_, 16); }
   std::vector<int> device(int reg, int n) { return sim_.regs(1, reg, n); }
   // The serial number the simulated device holds now.
   QString device_serial() {
@@ -107,11 +102,7 @@ class ProgramDevice : public DeviceSimTest {
     for (std::size_t i = 0; i < w.size(); ++i) img[i] = w[i];
     return unpack_text(img, 0, 8);
   }
-  static std::vector<int> image(int reg, int n) {
-    std::vector<int> v;
-    for (int i = 0; i < n; ++i) v.push_back(dev_regs[reg + i] & 0xFFFF);
-    return v;
-  }
+  static std::vector<int> image(int reg, int n) { return image_words(dev_regs, reg, n); }
 };
 
 TEST_F(ProgramDevice, RequestSequenceOfBothVariants) {

@@ -14,7 +14,7 @@
 namespace kvl::test {
 namespace {
 
-using shape = std::tuple<int, int, int>;
+using shape = req_shape;
 
 // ---------------------------------------------------------------------------------------------
 // Description decoding (no device)
@@ -57,11 +57,7 @@ class ReadDevice : public DeviceSimTest {
  protected:
   // Parameter block of the simulated device (address 1).
   std::vector<int> device_block(int n, int addr = 1) { return sim_.regs(addr, kParamBase, n); }
-  std::vector<int> image_block(int n) {
-    std::vector<int> v;
-    for (int r = 0; r < n; ++r) v.push_back(dev_regs[kParamBase + r] & 0xFFFF);
-    return v;
-  }
+  static std::vector<int> image_block(int n) { return image_words(dev_regs, kParamBase, n); }
 };
 
 TEST_F(ReadDevice, CompleteReadOfEachFamily) {

@@ -4,113 +4,41 @@
 // messages, and the port and address selectors.
 #include <gtest/gtest.h>
 
+#include "../device/device_fixture.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFocusEvent>
-#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <memory>
 
 #include "core/common_data.h"
 #include "core/conversions.h"
 #include "core/device_model.h"
 #include "device/device_access.h"
 #include "device/read_device.h"
-#include "modbus/serial_io.h"
-#include "sim_process.h"
 #include "storage/work_dir.h"
 #include "texts/text_table.h"
-#include "ui/dlg_box.h"
 #include "ui/main_form.h"
-#include "ui/startup.h"
 
 namespace kvl {
 namespace {
 
-void device_window_app() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char arg0[] = "kvl_test_device_window";
-    static char* argv[] = {arg0, nullptr};
-    new QApplication(argc, argv);
-  }
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setPixelSize(15);
-  QApplication::setFont(f);
-}
+using shape = test::req_shape;
 
-constexpr int kCom = 5;
-using shape = std::tuple<int, int, int>;
-
-class DeviceWindow : public ::testing::Test {
+class DeviceWindow : public test::DeviceWindowTest {
  protected:
-  void SetUp() override {
-    device_window_app();
-    ASSERT_TRUE(tmp_.isValid());
-    had_xdg_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    saved_xdg_ = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", (tmp_.path() + "/config").toLocal8Bit());
-    work_dir.clear();
-    answers_ = std::make_unique<dlg_auto_answer>(std::vector<int>{}, kDlgConfirm);
-    form_ = std::make_unique<TMain_Form>();
-    form_->FormCreate();
-    ASSERT_FALSE(form_->startup_failed);
-    ports_ = work_ports_dir();
-    ASSERT_FALSE(ports_.isEmpty());
-    answers_->clear();
-  }
-
-  void TearDown() override {
-    if (form_) form_->Timer1()->stop();
-    modb_serial.close_com();
-    sim_.stop();
-    form_.reset();
-    answers_.reset();
-    modb_serial.set_ports_dir({});
-    work_dir.clear();
-    if (had_xdg_)
-      qputenv("XDG_CONFIG_HOME", saved_xdg_);
-    else
-      qunsetenv("XDG_CONFIG_HOME");
-  }
-
-  // Starts the simulator on COM5 and picks that port in the list as a user would.
-  void start_sim(const std::vector<std::string>& devices) {
-    std::vector<std::string> args;
-    for (const auto& d : devices) args.insert(args.end(), {"--device", d});
-    args.insert(args.end(), {"--workdir", QFileInfo(ports_).path().toStdString(), "--com", std::to_string(kCom)});
-    std::string error;
-    ASSERT_TRUE(sim_.start(args, &error)) << error;
-    form_->fill_com_list();
-    pick(combo("cmb_com_num"), "COM5");
-    form_->cmb_com_numClick();
-    ASSERT_EQ(common_setup.com_num, kCom);
-    sim_.clear_log();
-  }
-
   static void pick(QComboBox* c, const QString& text) {
     const int i = c->findText(text);
     ASSERT_GE(i, 0) << text.toStdString();
     c->setCurrentIndex(i);
   }
-  QComboBox* combo(const char* n) const { return form_->ctl<QComboBox>(QString::fromLatin1(n)); }
-  QString label(const char* n) const {
-    auto* l = form_->ctl<QLabel>(QString::fromLatin1(n));
-    return l ? l->text() : QStringLiteral("<none: %1>").arg(QString::fromLatin1(n));
-  }
-  QString edit(const char* n) const {
-    auto* e = form_->ctl<QLineEdit>(QString::fromLatin1(n));
-    return e ? e->text() : QStringLiteral("<none: %1>").arg(QString::fromLatin1(n));
-  }
   QPlainTextEdit* memo() const { return form_->ctl<QPlainTextEdit>(QStringLiteral("mem_dev_memo")); }
-  QString panel(int i) const { return form_->status_panel(i)->text(); }
   void trigger(const char* action) {
     auto* a = form_->ctl<QAction>(QString::fromLatin1(action));
     ASSERT_NE(a, nullptr) << action;
@@ -123,25 +51,7 @@ class DeviceWindow : public ::testing::Test {
     b->setEnabled(true);
     b->click();
   }
-  std::vector<shape> writes() {
-    std::vector<shape> v;
-    for (const auto& e : sim_.log())
-      if (e.fn == 16) v.emplace_back(e.fn, e.start, e.count);
-    return v;
-  }
-  QStringList shown() const {
-    QStringList l;
-    for (const auto& r : answers_->shown()) l << r.message;
-    return l;
-  }
-
-  QTemporaryDir tmp_;
-  std::unique_ptr<dlg_auto_answer> answers_;
-  std::unique_ptr<TMain_Form> form_;
-  test::SimProcess sim_;
-  QString ports_;
-  bool had_xdg_ = false;
-  QByteArray saved_xdg_;
+  std::vector<shape> writes() { return test::request_shapes(sim_, 16); }
 };
 
 TEST_F(DeviceWindow, ReadButtonShowsTheDeviceInTheWindow) {
@@ -164,6 +74,7 @@ TEST_F(DeviceWindow, ReadButtonShowsTheDeviceInTheWindow) {
   EXPECT_EQ(edit("txt_dev_sernum"), "SN424242");
   EXPECT_EQ(edit("txt_dev_tag"), "KESSEL-3");
   EXPECT_EQ(memo()->toPlainText().replace("\r\n", "\n"), "Kessel 3\nHalle B");
+  EXPECT_EQ(memo()->document()->blockCount(), 2);
   EXPECT_FALSE(common_setup.comment_chg);
   // The polling runs again, the port is closed, the cursor is normal.
   EXPECT_TRUE(form_->Timer1()->isActive());
