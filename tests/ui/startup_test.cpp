@@ -8,9 +8,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
 #include "shell_fixture.h"
+#include "sim_process.h"
 #include "storage/settings.h"
 #include "texts/lang_pack.h"
 
@@ -88,8 +95,11 @@ TEST_F(StartupTest, SavedSettingsSelectAddressAndModel) {
   EXPECT_EQ(common_setup.mod_addr, 17);
   EXPECT_EQ(common_setup.dev_mode, 1);
   EXPECT_EQ(f.ctl<QComboBox>("cmb_mod_addr")->currentText(), QStringLiteral("17"));
-  // A level-1 password is set and nothing was entered: read only.
+  // A level-1 password is set and nothing was entered: read only; without a configuration every
+  // governed control is disabled.
   EXPECT_EQ(common_setup.acc_level, 0);
+  for (const char* n : {"txt_vaq_meas_beg", "txt_vaq_phys_unit", "cmb_sens_type", "txt_dev_tag"})
+    EXPECT_FALSE(f.ctl<QWidget>(QString::fromLatin1(n))->isEnabled()) << n;
   // The first page shown for a VAQ model is its own input page.
   EXPECT_EQ(f.pg_main()->currentWidget()->objectName(), QStringLiteral("tab_inp_vaq"));
   EXPECT_TRUE(f.pg_main()->isTabVisible(f.pg_main()->currentIndex()));
@@ -217,6 +227,95 @@ TEST_F(StartupTest, FileErrorsShowThePlainMessageBox) {
   EXPECT_FALSE(save_settings());
   ASSERT_EQ(critical_.size(), 1);
   EXPECT_TRUE(critical_[0].contains(QStringLiteral("Korvalis_8.cfg"))) << critical_[0].toStdString();
+}
+
+// The whole way a technician goes: start with saved settings, the simulated transmitter on COM5,
+// password, read the device, go on-line. The pages are saved as pictures on the way (for the
+// README: KVL_SCREENSHOT_DIR=docs/screenshots; otherwise into the build folder).
+TEST_F(StartupTest, ReadAndGoOnLineWithTheSimulator) {
+  const QString wd = cfg() + QStringLiteral("/Halvorn/Korvalis8");
+  QDir().mkpath(wd);
+  test::SimProcess sim;
+  std::string why;
+  ASSERT_TRUE(sim.start({"--workdir", wd.toStdString(), "--com", "5", "--device",
+                         "addr=1,model=VAQ21,serial=20731402,tag=TT-104,text=Kessel%203%20Vorlauf%0D%0AMontage%2003%2F2026",
+                         "--exec", "input 1 620"},
+                        &why))
+      << why;
+  t_common_setup s;
+  s.com_num = 5;
+  s.mod_addr = 1;
+  s.dev_mode = model_bit(m_vaq21);
+  s.pass_2 = QStringLiteral("9387");
+  ASSERT_TRUE(write_work(QStringLiteral("Korvalis_8.cfg"), settings_payload(s)));
+
+  ASSERT_TRUE(sim.ok("set 1 1115 25197 29281 8224 8224"));  // unit text "mbar    "
+  ASSERT_TRUE(apply_visual_style(QStringLiteral("Aqua Light Slate")));  // the program's look
+  struct restore_style {
+    ~restore_style() { apply_visual_style(QStringLiteral("Windows")); }
+  } restore_look;
+
+  TMain_Form& f = start();
+  f.resize(1109, 629 + 60);
+  f.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.ctl<QComboBox>("cmb_com_num")->currentText(), QStringLiteral("COM5"));
+
+  QString dir = qEnvironmentVariable("KVL_SCREENSHOT_DIR");
+  if (dir.isEmpty()) dir = QStringLiteral(KVL_BUILD_DIR "/screenshots/readme");
+  if (QDir::isRelativePath(dir)) dir = old_cwd_ + QLatin1Char('/') + dir;
+  ASSERT_TRUE(QDir().mkpath(dir));
+  auto shot = [&](const char* page, const char* file) {
+    if (page) EXPECT_TRUE(f.select_page(QString::fromLatin1(page))) << page;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(file))) << file;
+  };
+  shot(nullptr, "start_off_line.png");
+
+  // Level 2, then the device is read.
+  common_setup.current_pass = QStringLiteral("9387");
+  {
+    dlg_auto_answer answers({kDlgConfirm});
+    f.ctl<QPushButton>("cmd_read_param")->click();
+    EXPECT_EQ(answers.last().message, msg_text(74));
+  }
+  EXPECT_TRUE(common_setup.cfg_loaded);
+  EXPECT_EQ(common_setup.acc_level, 2);
+  EXPECT_EQ(f.ctl<QLineEdit>("txt_dev_sernum")->text(), QStringLiteral("20731402"));
+  shot("tab_inp_vaq", "page_input.png");
+  shot("tab_alarms", "page_alarms.png");
+  shot("tab_monitoring", "page_monitoring.png");
+  EXPECT_TRUE(f.select_page(QStringLiteral("tab_kennung")));
+  EXPECT_TRUE(f.ctl<QPlainTextEdit>("mem_dev_memo")->toPlainText().startsWith(QStringLiteral("Kessel 3 Vorlauf")));
+  f.select_page(QStringLiteral("tab_calib"));
+  shot("tab_cal_pt100", "page_calibration.png");
+
+  // On-line: the polling fills the page shown (measurement, then status).
+  auto run_for = [](int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      QThread::msleep(20);
+    }
+  };
+  f.ctl<QCheckBox>("chk_off_line")->click();
+  run_for(300);
+  EXPECT_TRUE(f.select_page(QStringLiteral("tab_online")));
+  run_for(3200);
+  EXPECT_FALSE(f.ctl<QCheckBox>("chk_off_line")->isChecked());
+  EXPECT_EQ(f.status_panel(0)->text().trimmed(), msg_text(21).trimmed());
+  EXPECT_FALSE(f.ctl<QLabel>("pnl_ol_meas")->text().isEmpty());
+  shot(nullptr, "page_measurement.png");
+  EXPECT_TRUE(f.select_page(QStringLiteral("tab_status")));
+  run_for(1500);
+  shot(nullptr, "page_status.png");
+
+  // The end: one question, settings saved, port given back.
+  dlg_auto_answer yes({kDlgConfirm});
+  f.close();
+  EXPECT_EQ(questions(yes.shown(), msg_text(50)), 1);
+  EXPECT_FALSE(f.Timer1()->isActive());
 }
 
 }  // namespace
