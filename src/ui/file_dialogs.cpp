@@ -11,6 +11,7 @@
 #include "storage/sum_file.h"
 #include "storage/work_dir.h"
 #include "texts/text_table.h"
+#include "ui/dlg_box.h"
 
 namespace kvl {
 
@@ -27,7 +28,7 @@ pick_hook_t g_pick_hook;
 
 QString show_dialog(const t_pick_request& r) {
   if (g_pick_hook) return g_pick_hook(r);
-  QFileDialog dlg(nullptr, r.title, r.folder, r.filter);
+  QFileDialog dlg(main_window(), r.title, r.folder, r.filter);
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   if (r.kind == pick_kind::save) {
     dlg.setAcceptMode(QFileDialog::AcceptSave);

@@ -115,6 +115,7 @@ QObject* TMain_Form::find_main_control(const QString& name) const {
 }
 
 void TMain_Form::menm_saveClick() {
+  if (!common_setup.cfg_loaded) return;  // the menu item is off then; nothing to save
   const QString ext = QString::fromLatin1(dev_tab[static_cast<size_t>(model_index())].file_ext);
   // Offered as the file name: device type and serial number, as the panels show them.
   const QString proposed =

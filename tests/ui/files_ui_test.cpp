@@ -6,6 +6,8 @@
 #include <iostream>
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -400,6 +402,44 @@ TEST_F(FilesUi, ExportOfEachFamilyListsWhatTheWindowShows) {
   const QStringList without = exported_lines(path);
   EXPECT_EQ(without.size(), with.size() - 6);
   EXPECT_EQ(without, expected_listing(form(), ';'));
+}
+
+TEST_F(FilesUi, RealDialogsOpenInTheFolderWithTheFilters) {
+  set_pick_hook({});
+  show_device(m_kyr_dx, "K1", 11);
+  QStringList filters;
+  QString dir, suffix;
+  // Answers the dialog once it runs: the name typed without its extension.
+  auto answer = [&](const QString& name) {
+    QTimer::singleShot(0, [&, name] {
+      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      filters = d->nameFilters();
+      dir = d->directory().absolutePath();
+      suffix = d->defaultSuffix();
+      d->selectFile(name);
+      QMetaObject::invokeMethod(d, "accept");
+    });
+  };
+  answer(files("kyr_satz"));
+  {
+    dlg_auto_answer a;
+    form().menm_saveClick();
+    EXPECT_EQ(texts(a), std::vector<QString>{kText54});
+  }
+  EXPECT_EQ(filters, (QStringList{"Parameterdatei (*.kyr)", "All Files (*)"}));
+  EXPECT_EQ(dir, cwd());
+  EXPECT_EQ(suffix, "kyr");
+  EXPECT_TRUE(QFileInfo(files("kyr_satz.kyr")).isFile());
+
+  answer(files("kyr_satz.kyr"));
+  {
+    dlg_auto_answer a;
+    form().menm_loadClick();
+    EXPECT_EQ(texts(a), std::vector<QString>{kText56});
+  }
+  EXPECT_EQ(filters, (QStringList{"Parameterdatei (*.vaq *.qor *.kyr)", "All Files (*)"}));
+  EXPECT_EQ(dir, tmp_.path() + "/files");
 }
 
 TEST_F(FilesUi, FindMainControlReachesNestedControlsAndMenuItems) {
