@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 
 #include "core/common_data.h"
 #include "core/conversions.h"
@@ -48,6 +50,23 @@ void select_first_visible_tab(QTabWidget* pc) {
     }
   }
 }
+
+// Keeps the custom logo scaled proportionally into Image1 whenever the label changes its size.
+class logo_fitter : public QObject {
+ public:
+  logo_fitter(QLabel* label, std::function<void()> fit) : QObject(label), fit_(std::move(fit)) {
+    label->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) fit_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> fit_;
+};
 
 void fill_list(QComboBox* c, const QStringList& items) {
   if (!c) return;
@@ -102,6 +121,7 @@ void TMain_Form::FormCreate() {
   if (logo.loaded) {
     if (auto* image1 = ctl<QLabel>(QStringLiteral("Image1"))) {
       image1->setProperty("logo", QPixmap::fromImage(logo.image));
+      if (!image1->findChild<logo_fitter*>()) new logo_fitter(image1, [this] { fit_logo(); });
       fit_logo();
     }
   } else {

@@ -13,6 +13,7 @@
 #include "storage/config_file.h"
 #include "storage/settings.h"
 #include "texts/lang_pack.h"
+#include "ui/about_box.h"
 #include "ui/pass_chg.h"
 #include "ui/pass_enter.h"
 
@@ -113,6 +114,22 @@ TEST_F(ShutdownTest, ExitAsksTheEndQuestionOnce) {
   EXPECT_EQ(yes.shown().size(), 1u);
 }
 
+// "Exit" from the running program: the event loop ends right after the one question.
+TEST_F(ShutdownTest, ConfirmedExitEndsTheEventLoop) {
+  TMain_Form& f = start();
+  f.show();
+  dlg_auto_answer yes({kDlgConfirm});
+  QTimer::singleShot(0, f.ctl<QAction>("menm_exit"), &QAction::trigger);
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+  guard.start(5000);
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(yes.shown().size(), 1u);
+  EXPECT_TRUE(f.exit_confirmed);
+  EXPECT_TRUE(QFile::exists(settings_path()));
+}
+
 // Runs a menu item whose handler shows a modal dialog; `act` works in the open dialog.
 template <class Dialog>
 void with_dialog(QAction* item, std::function<void(Dialog&)> act) {
@@ -161,6 +178,18 @@ TEST_F(ShutdownTest, PasswordEntryAndChangeUpdateTheAccessState) {
   EXPECT_EQ(saved.pass_2, QStringLiteral("neu"));
   enter(QStringLiteral("neu"));
   EXPECT_EQ(common_setup.acc_level, 2);
+}
+
+TEST_F(ShutdownTest, AboutBoxOpensWithItsTexts) {
+  TMain_Form& f = start();
+  QString caption, product;
+  with_dialog<TAboutBox>(f.ctl<QAction>("menm_about"), [&](TAboutBox& d) {
+    caption = d.windowTitle();
+    product = d.lbl_prod_name->text();
+    d.xOKButton->click();
+  });
+  EXPECT_EQ(caption, QStringLiteral("About..."));
+  EXPECT_EQ(product, QStringLiteral("Korvalis 8"));
 }
 
 TEST_F(ShutdownTest, BasicLanguageExportWritesFileOrReportsTheError) {
