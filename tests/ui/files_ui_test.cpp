@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "core/conversions.h"
 #include "device/read_device.h"
 #include "shell_fixture.h"
+#include "sim_process.h"
 #include "storage/config_file.h"
 #include "storage/export_file.h"
 #include "storage/restore_file.h"
@@ -477,6 +479,60 @@ TEST_F(FilesUi, RestoreCommandBringsTheFirstReadSetBack) {
     form().menm_restoreClick();
     EXPECT_EQ(texts(a), std::vector<QString>{kText65});
   }
+}
+
+// The restore points written by real reads of the simulator: a model with "/" in its name and
+// a serial number with "/", ".." and a control character.
+TEST_F(FilesUi, ReadsOfADeviceWriteItsRestorePointOnce) {
+  test::SimProcess sim;
+  std::string error;
+  const QString work = QFileInfo(work_ports_dir()).path();
+  ASSERT_TRUE(sim.start({"--device", "addr=1,model=3,serial=%2F..%01x%2F", "--workdir", work.toStdString(),
+                         "--com", "5"},
+                        &error))
+      << error;
+  form().fill_com_list();
+  auto* com = form().ctl<QComboBox>("cmb_com_num");
+  ASSERT_GE(com->findText("COM5"), 0);
+  com->setCurrentIndex(com->findText("COM5"));
+  form().cmb_com_numClick();
+  QAction* item = form().findChild<QAction*>("menm_restore");
+  auto read = [&] {
+    dlg_auto_answer a({kDlgConfirm});
+    form().cmd_read_paramClick();
+    form().Timer1()->stop();
+    return texts(a);
+  };
+  EXPECT_EQ(read(), std::vector<QString>{msg_text(74)});
+  ASSERT_EQ(common_setup.dev_mode, model_bit(m_vaq21_thcd));
+  const QString file = work + "/VAQ21-ThC-D_-..-x-";
+  EXPECT_TRUE(QFileInfo(file).isFile());
+  EXPECT_FALSE(item->isEnabled());
+  const QByteArray first = bytes_of(file);
+  const reg_image first_regs = dev_regs;
+
+  // The device changes; the second read keeps the file and enables the restore.
+  ASSERT_TRUE(sim.ok("set 1 1010 777"));
+  EXPECT_EQ(read(), std::vector<QString>{msg_text(74)});
+  EXPECT_EQ(dev_regs[1010], 777);
+  EXPECT_EQ(bytes_of(file), first);
+  EXPECT_TRUE(item->isEnabled());
+
+  // The restore brings the first read back (the read set is the snapshot: no question).
+  {
+    dlg_auto_answer a;
+    form().menm_restoreClick();
+    EXPECT_EQ(texts(a), std::vector<QString>{kText53});
+  }
+  for (int r = 0; r < 140; ++r) ASSERT_EQ(dev_regs[kParamBase + r], first_regs[kParamBase + r]) << r;
+  // Only the work directory got files.
+  QStringList outside;
+  QDirIterator it(cfg(), QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString f = it.next();
+    if (QFileInfo(f).path() != work) outside << f;
+  }
+  EXPECT_TRUE(outside.isEmpty()) << outside.join(", ").toStdString();
 }
 
 }  // namespace
