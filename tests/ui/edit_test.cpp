@@ -290,6 +290,29 @@ TEST_F(EditTest, FillingTheFormCommitsNothing) {
   EXPECT_EQ(dev_regs, before);
 }
 
+TEST_F(EditTest, FieldWithoutARowOnlyRecomputesTheChecksum) {
+  open(m_qor20);
+  auto* e = ctl<QLineEdit>("txt_vaq_lead");  // a vaq field: no row for QOR20
+  e->setText(QStringLiteral("12"));
+  const reg_image before = dev_regs;
+  common_setup.param_crc = -1;
+  f->exit_edit(e);
+  EXPECT_EQ(dev_regs, before);
+  EXPECT_EQ(e->text(), QStringLiteral("12"));
+  EXPECT_EQ(common_setup.param_crc, crc_of_image());
+}
+
+TEST_F(EditTest, NestedFillKeepsTheOuterBusyFlag) {
+  open(m_vaq21);
+  form_busy = true;
+  f->restore_form();
+  fill_sensor_lists(*f);
+  EXPECT_TRUE(form_busy);
+  form_busy = false;
+  f->restore_form();
+  EXPECT_FALSE(form_busy);
+}
+
 // --- Drop-down lists and check boxes ----------------------------------------------------------
 
 TEST_F(EditTest, FlagGroupsAreCompletedWhenShown) {
