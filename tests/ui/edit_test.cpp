@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -48,6 +49,10 @@ std::unique_ptr<TMain_Form> open_form(int model, int aout_mode, bool show) {
   common_setup.cfg_loaded = true;  // a parameter set is present: the fields take input
   form_busy = false;
   auto f = std::make_unique<TMain_Form>();
+  // The checksum panel shows the checksum, as the start-up arranges it.
+  param_crc_hook = [w = QPointer<TMain_Form>(f.get())](int crc) {
+    if (w) w->ctl<QLabel>(QStringLiteral("pnl_param_crc"))->setText(QString::number(crc));
+  };
   for (const char* n : {"cmb_dev_addr", "cmb_mod_addr"})
     for (int a = 1; a <= 247; ++a) f->ctl<QComboBox>(QString::fromLatin1(n))->addItem(QString::number(a));
   f->restore_lng_main();
@@ -151,6 +156,7 @@ TEST_F(EditTest, NumberFieldCommitsOnEnterAndOnLeavingAndRevertsRefusedInput) {
   EXPECT_EQ(e->text(), QStringLiteral("9,9"));
   EXPECT_TRUE(answers.shown().empty());
   EXPECT_EQ(common_setup.param_crc, crc_of_image());
+  EXPECT_EQ(ctl<QLabel>("pnl_param_crc")->text(), QString::number(crc_of_image()));
 
   // 10 is refused when the user leaves the field: the message names the range, the field
   // shows the stored value again.
