@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -331,6 +332,34 @@ TEST_F(EditTest, FlagGroupsAreCompletedWhenShown) {
   pick(ctl<QComboBox>("cmb_aout_act6"), 0);
   EXPECT_EQ(dev_regs[1075], 0x0000);
   EXPECT_EQ(common_setup.param_crc, crc_of_image());
+}
+
+TEST_F(EditTest, ShownItemsAndGaugesAreClamped) {
+  open(m_vaq21);
+  struct { int reg; std::int32_t value; const char* control; int item; } cases[] = {
+      {99, -1, "cmb_sens_type", 20},     // unsigned low word: beyond the list, the last item
+      {99, 25, "cmb_sens_type", 20},
+      {0, 10, "cmb_stype_pt100", 1},
+      {0, 3, "cmb_stype_pt100", 0},       // no calibration item: the first
+      {30, 20, "cmb_stype_th", 9},
+      {82, 7, "cmb_vaq_phys_decp", 3},
+      {84, 0x000C, "cmb_al2_fun", 2},     // function 3 has no item: the last
+  };
+  for (const auto& c : cases) {
+    dev_regs[kParamBase + c.reg] = c.value;
+    f->restore_form();
+    EXPECT_EQ(ctl<QComboBox>(c.control)->currentIndex(), c.item) << c.control << " " << c.value;
+  }
+  auto* gauge = ctl<QProgressBar>("gag_cal1_th");
+  split_words(1031, -5);
+  f->restore_form();
+  EXPECT_EQ(gauge->value(), gauge->minimum());
+  split_words(1031, 4000000);
+  f->restore_form();
+  EXPECT_EQ(gauge->value(), (gauge->maximum() - gauge->minimum()) / 2);
+  split_words(1031, 9000000);
+  f->restore_form();
+  EXPECT_EQ(gauge->value(), gauge->maximum());
 }
 
 TEST_F(EditTest, PickedItemsSetTheirBits) {
