@@ -236,6 +236,7 @@ TEST_F(PollWindow, UnpluggedDeviceGoesOffLineAfterFourCycles) {
   EXPECT_FALSE(tab_visible("tab_online"));
   EXPECT_EQ(poll_err_cnt, 0);
   EXPECT_FALSE(modb_serial.is_open());
+  EXPECT_TRUE(answers_->shown().empty());  // polling never shows a message
 
   // Back on-line with the device answering again: the block is read anew.
   ASSERT_TRUE(sim_.ok("fault 1 clear"));
@@ -258,6 +259,15 @@ TEST_F(PollWindow, VanishedPortGoesOffLineAtOnce) {
   EXPECT_FALSE(ol_params_read);
   EXPECT_FALSE(poll_busy);
   EXPECT_FALSE(modb_serial.is_open());
+}
+
+TEST_F(PollWindow, TheTimerRunsTheCycles) {
+  connect_sim({"addr=1,model=QOR20"});
+  form_->Timer1()->start();
+  EXPECT_EQ(form_->Timer1()->interval(), 1000);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return panel(0) == "    Verbunden"; }, 3000));
+  form_->Timer1()->stop();
+  EXPECT_FALSE(poll_busy);
 }
 
 TEST_F(PollWindow, UnknownDeviceCountsAsFailureAndKeepsItsText) {
