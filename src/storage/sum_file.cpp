@@ -1,5 +1,8 @@
 #include "storage/sum_file.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -158,6 +161,17 @@ bool write_sum_file(const QString& path, const QString& payload) {
       return false;
     }
     done += qsizetype(n);
+  }
+  // commit() does not notice a failure while the buffer is written out, so flush first: a
+  // small file that does not fit must not replace the old one.
+  if (!file.flush()) {
+    const int err = errno;
+    QString why = file.errorString();
+    if (why.isEmpty() || why == QLatin1String("Unknown error"))
+      why = err != 0 ? QString::fromLocal8Bit(std::strerror(err)) : QStringLiteral("Write failed");
+    file.cancelWriting();
+    report_file_error(error_text(path, why));
+    return false;
   }
   if (!file.commit()) {
     report_file_error(error_text(path, file.errorString()));

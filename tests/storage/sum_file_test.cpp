@@ -147,6 +147,17 @@ TEST_F(Sum, FailedWriteKeepsOldFileAndReports) {
          return dir + "/x.cfg";
        },
        [&saved_limit] { ::setrlimit(RLIMIT_FSIZE, &saved_limit); }},
+      // A small file fills the disk only when its buffer is written out at the end.
+      {"disk full, small file", QString(3000, QChar(u'q')),
+       [](const QString& dir) {
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit lim{};
+         ::getrlimit(RLIMIT_FSIZE, &lim);
+         lim.rlim_cur = 1024;
+         ::setrlimit(RLIMIT_FSIZE, &lim);
+         return dir + "/x.cfg";
+       },
+       [&saved_limit] { ::setrlimit(RLIMIT_FSIZE, &saved_limit); }},
       {"folder not writable", "new",
        [](const QString& dir) {
          ::chmod(QFile::encodeName(dir).constData(), 0500);
