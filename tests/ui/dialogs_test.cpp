@@ -660,19 +660,23 @@ TEST_F(DialogsTest, ScanDialogLayoutAndCaptions) {
 
   struct Case {
     int addr, stat;
+    bool finished;
     const char* button;
     const char* status;
   };
   const Case cases[] = {
-      {1, 0, "Scan starten", "Aktuelle Adresse: 1"},
-      {1, 1, "Anhalten...", "Aktuelle Adresse: 1"},
-      {2, 0, "Scan fortsetzen", "Aktuelle Adresse: 2"},
-      {120, 1, "Anhalten...", "Aktuelle Adresse: 120"},
-      {247, 0, "Scan starten", "Suche abgeschlossen"},
+      {1, 0, false, "Scan starten", "Aktuelle Adresse: 1"},
+      {1, 1, false, "Anhalten...", "Aktuelle Adresse: 1"},
+      {2, 0, false, "Scan fortsetzen", "Aktuelle Adresse: 2"},
+      {120, 1, false, "Anhalten...", "Aktuelle Adresse: 120"},
+      // stopped with address 247 still to ask: not finished yet
+      {247, 0, false, "Scan fortsetzen", "Aktuelle Adresse: 247"},
+      {247, 0, true, "Scan starten", "Suche abgeschlossen"},
   };
   for (const Case& c : cases) {
     s.curr_addr = c.addr;
     s.curr_stat = c.stat;
+    s.scan.finished = c.finished;
     s.set_captions();
     EXPECT_EQ(s.cmd_control->text(), QString::fromUtf8(c.button)) << c.addr << "/" << c.stat;
     EXPECT_EQ(s.stb_panel_0->text(), QString::fromUtf8(c.status));
@@ -683,7 +687,10 @@ TEST_F(DialogsTest, ScanDialogLayoutAndCaptions) {
   // pressing the button while a walk runs stops it
   s.curr_addr = 5;
   s.curr_stat = 1;
+  s.scan.finished = false;
+  s.scan.walking = true;
   s.cmd_controlClick();
+  s.scan.walking = false;
   EXPECT_EQ(s.curr_stat, 0);
   EXPECT_EQ(s.cmd_control->text(), QStringLiteral("Scan fortsetzen"));
 
@@ -764,9 +771,9 @@ TEST_F(DialogsTest, CalibrationProgressDialog) {
   EXPECT_FALSE(c.Timer1->isActive());
   EXPECT_EQ(cal_state, cal_aborted);
 
-  // the close box and Escape are the user stopping the measurement too, not a lost connection
+  // Escape works like the abort button; the close box ends the run as a failed one (text 72)
   for (bool by_close_box : {true, false}) {
-    cal_state = cal_comm_failed;
+    cal_state = cal_comm_failed;  // what a run starts with
     while_open(
         [&](QWidget* w) {
           if (by_close_box)
@@ -775,7 +782,7 @@ TEST_F(DialogsTest, CalibrationProgressDialog) {
             press(w, Qt::Key_Escape);
         },
         [&] { return c.exec(); });
-    EXPECT_EQ(cal_state, cal_aborted) << by_close_box;
+    EXPECT_EQ(cal_state, by_close_box ? cal_comm_failed : cal_aborted) << by_close_box;
     EXPECT_FALSE(c.Timer1->isActive());
   }
 }
