@@ -315,7 +315,9 @@ TEST_F(PollWindow, BusScanFindsStopsContinuesAndReadsTheChosenDevice) {
   ASSERT_EQ(panel(0), "    Verbunden");
   ASSERT_TRUE(ol_params_read);
   Tscan_devices& dlg = scan_devices();
-  dlg.pause_ms = 5;
+  // The pause between two addresses is where the user's clicks land; long enough that the
+  // user's timer below gets its turn even on a busy machine.
+  dlg.pause_ms = 40;
 
   // The user: start, stop once address 3 is done, continue, stop at 5, then double-click the
   // row of address 3.
@@ -365,12 +367,15 @@ TEST_F(PollWindow, BusScanFindsStopsContinuesAndReadsTheChosenDevice) {
   user.start();
   // Whatever goes wrong, the dialog does not stay open for ever.
   QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [&dlg] { dlg.cmb_abort->click(); });
+  QObject::connect(&guard, &QTimer::timeout, [&dlg] {
+    ADD_FAILURE() << "the scan dialog was still open; aborted";
+    dlg.cmb_abort->click();
+  });
   guard.start(30000);
   sim_.clear_log();
   form_->menm_connectedClick();
   user.stop();
+  guard.stop();
 
   EXPECT_EQ(captions, (QStringList{"Scan starten", "Scan fortsetzen", "Scan fortsetzen", "Aktuelle Adresse: 5"}));
   ASSERT_EQ(dlg.grid_row_count(), 4);
