@@ -39,6 +39,13 @@ t_edit_commit commit_number(const QString& text, int address, int decimals, t_pa
 
 bool is_blank_or_control(QChar c) { return c.unicode() <= 32; }
 
+QString trim_blanks(const QString& text) {
+  qsizetype b = 0, e = text.size();
+  while (b < e && is_blank_or_control(text[b])) ++b;
+  while (e > b && is_blank_or_control(text[e - 1])) --e;
+  return text.mid(b, e - b);
+}
+
 std::int32_t low_word(std::int32_t v) { return v & 0xFFFF; }
 std::int32_t with_bits(std::int32_t v, std::uint32_t bits, bool on) {
   return on ? static_cast<std::int32_t>(static_cast<std::uint32_t>(v) | bits)
@@ -75,10 +82,14 @@ t_edit_commit commit_out_value(const QString& text, int address, int decimals, t
 t_edit_commit commit_text(const QString& text, int address, int length) {
   t_edit_commit r;
   r.bound = true;
-  qsizetype b = 0, e = text.size();
-  while (b < e && is_blank_or_control(text[b])) ++b;
-  while (e > b && is_blank_or_control(text[e - 1])) --e;
-  QString t = text.mid(b, e - b);
+  QString t = trim_blanks(text);
+  // The field still shows what the registers hold: they stay as they are, so a text the device
+  // padded with zero bytes is not rewritten by merely passing through the field.
+  const QString held = unpack_shown_text(dev_regs, address, length);
+  if (t == trim_blanks(held)) {
+    r.shown = held;
+    return r;
+  }
   if (t.size() > length) {
     r.error.kind = t_commit_error::too_long;
     r.error.length = length;
@@ -87,7 +98,7 @@ t_edit_commit commit_text(const QString& text, int address, int length) {
     t = t.leftJustified(length, QLatin1Char(' '));
   }
   pack_text(address, length, t);
-  r.shown = unpack_text(dev_regs, address, length);
+  r.shown = unpack_shown_text(dev_regs, address, length);
   return r;
 }
 

@@ -114,7 +114,7 @@ std::uint8_t device_byte(QChar ch) {
 QString unpack_text(const reg_image& img, int address, int length) {
   QString s;
   const int regs = length / 2;
-  if (regs <= 0 || address < 0 || address + regs > kRegCount) return s;
+  if (regs <= 0 || address < 0 || regs > kRegCount - address) return s;
   s.reserve(2 * regs);
   for (int i = 0; i < regs; ++i) {
     const std::int32_t cell = img[address + i];
@@ -124,9 +124,22 @@ QString unpack_text(const reg_image& img, int address, int length) {
   return s;
 }
 
+QString printable_text(const QString& text) {
+  QString s = text;
+  for (QChar& c : s) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) c = QLatin1Char(' ');
+  }
+  return s;
+}
+
+QString unpack_shown_text(const reg_image& img, int address, int length) {
+  return printable_text(unpack_text(img, address, length));
+}
+
 void pack_text(reg_image& img, int address, int length, const QString& text) {
   const int regs = length / 2;
-  if (regs <= 0 || address < 0 || address + regs > kRegCount) return;
+  if (regs <= 0 || address < 0 || regs > kRegCount - address) return;
   auto at = [&text](qsizetype k) { return k < text.size() ? text[k] : QLatin1Char(' '); };
   for (int i = 0; i < regs; ++i) {
     const std::uint8_t c1 = device_byte(at(2 * i));

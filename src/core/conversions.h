@@ -35,6 +35,12 @@ std::uint8_t device_byte(QChar ch);
 // Text of `length` characters from `length / 2` registers starting at `address`,
 // first character in the low byte.
 QString unpack_text(const reg_image& img, int address, int length);
+// The same text as labels, panels and edit fields show it: the zero bytes a device pads its
+// text registers with, and the other codes that do not print, read as blanks. The registers
+// keep what they hold.
+QString unpack_shown_text(const reg_image& img, int address, int length);
+// A register text with its non-printing codes (0 .. 31, 127 .. 159) replaced by blanks.
+QString printable_text(const QString& text);
 // Store a text into `length / 2` registers of dev_regs (or of img), padded with blanks.
 void pack_text(int address, int length, const QString& text);
 void pack_text(reg_image& img, int address, int length, const QString& text);

@@ -17,8 +17,8 @@ t_scan_row scan_row_of(const reg_image& img, int addr) {
     return row;
   }
   row.mode = QString::fromUtf8(dev_tab[model_index_of(row.device_mode)].name);
-  row.ser_num = unpack_text(img, kParamBase + 123, 8);
-  row.tag = unpack_text(img, kParamBase + 119, 8);
+  row.ser_num = unpack_shown_text(img, kParamBase + 123, 8);
+  row.tag = unpack_shown_text(img, kParamBase + 119, 8);
   return row;
 }
 

@@ -36,11 +36,12 @@ constexpr int kLoopOldDecp = 1;        // register 64 counts 0.1 kOhm
 
 bool bit_set(std::int32_t word, int bit) { return bit >= 0 && ((word >> bit) & 1) != 0; }
 
-// The unit as shown: the eight-character register text without its padding blanks.
+// The unit as shown: the eight-character register text without its padding (blanks, zero bytes).
 QString shown_unit(const QString& unit) {
-  qsizetype n = unit.size();
-  while (n > 0 && (unit[n - 1] == QLatin1Char(' ') || unit[n - 1] == QChar())) --n;
-  return unit.left(n);
+  const QString s = printable_text(unit);
+  qsizetype n = s.size();
+  while (n > 0 && s[n - 1] == QLatin1Char(' ')) --n;
+  return s.left(n);
 }
 
 }  // namespace

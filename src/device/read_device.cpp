@@ -85,8 +85,8 @@ void show_fw_version(int fw) { panel_text(QStringLiteral("pnl_fw_version"), fw_v
 
 void show_dev_ident(int source) {
   const reg_image& img = source == 0 ? dev_regs : ol_regs;
-  panel_text(QStringLiteral("pnl_ser_num"), unpack_text(img, kParamBase + 123, 8));
-  panel_text(QStringLiteral("pnl_tag_num"), unpack_text(img, kParamBase + 119, 8));
+  panel_text(QStringLiteral("pnl_ser_num"), unpack_shown_text(img, kParamBase + 123, 8));
+  panel_text(QStringLiteral("pnl_tag_num"), unpack_shown_text(img, kParamBase + 119, 8));
   show_fw_version(static_cast<std::int16_t>(ol_regs[4] & 0xFFFF));
 }
 

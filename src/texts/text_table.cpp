@@ -725,9 +725,9 @@ QString form_caption_text(int w) {
 
 QString phys_unit_text(const reg_image& image) {
   const int model = model_index();
-  if (!is_vaq(model)) return unpack_text(image, kParamBase + 115, 8);
+  if (!is_vaq(model)) return unpack_shown_text(image, kParamBase + 115, 8);
   const int s = clamp_sensor_code(image[kParamBase + 99]);
-  if (sensor_tab[s].physical) return unpack_text(image, kParamBase + 115, 8);
+  if (sensor_tab[s].physical) return unpack_shown_text(image, kParamBase + 115, 8);
   return QString::fromUtf8(sensor_tab[s].unit);
 }
 

@@ -36,7 +36,7 @@ void restore_children(QWidget* parent) {
 
 void restore_edit(QLineEdit* e, const t_param_row& row) {
   if (row.kind == pk_text) {
-    e->setText(unpack_text(dev_regs, param_address(row), row.decp));
+    e->setText(unpack_shown_text(dev_regs, param_address(row), row.decp));
     return;
   }
   if (const auto v = edit_shown_value(row)) e->setText(fmt_fixed(*v, get_decp(row)));

@@ -136,6 +136,26 @@ TEST_F(CommitTest, TextFieldsAreTrimmedPaddedOrCut) {
   EXPECT_EQ(dev_regs[1116], 0x7E7D);
 }
 
+TEST_F(CommitTest, TextPaddedWithZeroBytesShowsBlanksAndStaysUntilChanged) {
+  select_model(m_vaq21);
+  // "mbar" as a device stores it when it pads with zero bytes.
+  const std::int32_t held[] = {'m' | ('b' << 8), 'a' | ('r' << 8), 0, 0};
+  for (int i = 0; i < 4; ++i) dev_regs[1115 + i] = held[i];
+  // Leaving the field with the text it shows keeps the registers as they are.
+  for (const QString& typed : {QStringLiteral("mbar    "), QStringLiteral("mbar"), QStringLiteral(" mbar ")}) {
+    const t_edit_commit r = commit_edit_text(u"txt_vaq_phys_unit", typed);
+    EXPECT_EQ(r.shown, QStringLiteral("mbar    ")) << typed.toStdString();
+    EXPECT_EQ(r.error.kind, t_commit_error::none);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(dev_regs[1115 + i], held[i]) << typed.toStdString() << " reg " << i;
+  }
+  // A new text is stored padded with blanks.
+  const t_edit_commit r = commit_edit_text(u"txt_vaq_phys_unit", QStringLiteral("bar"));
+  EXPECT_EQ(r.shown, QStringLiteral("bar     "));
+  EXPECT_EQ(dev_regs[1116], 0x2000 | 'r');
+  EXPECT_EQ(dev_regs[1115], 'b' | ('a' << 8));
+  EXPECT_EQ(dev_regs[1118], 0x2020);
+}
+
 TEST_F(CommitTest, ControlsWithoutAnEditRowChangeNothing) {
   select_model(m_qor20);
   dev_regs[1097] = 1234;

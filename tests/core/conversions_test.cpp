@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <climits>
 #include <vector>
 
 #include "core/conversions.h"
@@ -155,6 +156,35 @@ TEST_F(TextRegs, UnpackThroughTheDeviceCharacterSet) {
     EXPECT_EQ(unpack_text(ol_regs, kParamBase + 119, c.length), c.text);
   }
   EXPECT_EQ(unpack_text(dev_regs, kRegCount - 1, 4), QString());  // would run past the image
+  // Addresses so large that address + length leaves the int range are refused as well.
+  const reg_image before = dev_regs;
+  for (const int address : {INT_MAX, INT_MAX - 1, INT_MAX - 3}) {
+    EXPECT_EQ(unpack_text(dev_regs, address, 8), QString()) << address;
+    pack_text(dev_regs, address, 8, "ABCDEFGH");
+  }
+  EXPECT_EQ(dev_regs, before);
+}
+
+TEST_F(TextRegs, ShownTextReadsNonPrintingCodesAsBlanks) {
+  struct Case {
+    std::vector<std::int32_t> regs;
+    QString shown;
+  };
+  const std::vector<Case> cases = {
+      {{0x626D, 0x7261, 0, 0}, "mbar    "},                      // padded with zero bytes
+      {{0x6200, 0x7261, 0x0A0D, 0x7F09}, " bar    "},            // zero byte, CR, LF, tab, DEL
+      {{0x8562, 0x9F61, 0x00A0, 0x2020}, QString::fromUtf8("b a     ")},  // C1 codes; NBSP prints
+      {{0x5D5B, 0x7E7C, 0x2020, 0x3030}, QString::fromUtf8("ÄÜöß  00")},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t i = 0; i < c.regs.size(); ++i) ol_regs[kParamBase + 115 + i] = c.regs[i];
+    EXPECT_EQ(unpack_shown_text(ol_regs, kParamBase + 115, 8), c.shown);
+    // What the registers hold is not changed, and unpack_text still gives every code.
+    EXPECT_EQ(ol_regs[kParamBase + 115 + 3], c.regs[3]);
+    EXPECT_EQ(printable_text(unpack_text(ol_regs, kParamBase + 115, 8)), c.shown);
+  }
+  EXPECT_EQ(unpack_text(ol_regs, kParamBase + 115, 8).size(), 8);
+  EXPECT_EQ(unpack_shown_text(dev_regs, kRegCount - 1, 4), QString());
 }
 
 TEST_F(TextRegs, PackWritesLowByteFirstPaddedWithBlanks) {

@@ -117,6 +117,19 @@ TEST_F(ReadDevice, IdentityPanelsShowTheReadSet) {
   EXPECT_EQ(panels_["pnl_fw_version"], "4.12");
 }
 
+TEST_F(ReadDevice, IdentityPanelsShowZeroPaddingAsBlanks) {
+  start_sim({"addr=1,model=QOR20,serial=12345678,tag=Pumpe-07,fw=412"});
+  sim_set(kParamBase + 123, {'A' | ('B' << 8), '1', 0, 0});  // serial number "AB1" padded with zero bytes
+  sim_set(kParamBase + 119, {0, 'T' | ('1' << 8), 0x0D, 0});  // tag with leading zero bytes and a CR
+  set_model(m_qor20, 0);
+  ASSERT_EQ(read_device(), read_outcome::ok);
+  show_dev_ident(0);
+  EXPECT_EQ(panels_["pnl_ser_num"], "AB1     ");
+  EXPECT_EQ(panels_["pnl_tag_num"], "  T1    ");
+  EXPECT_EQ(dev_regs[kParamBase + 125], 0);  // the registers keep the zero bytes
+  EXPECT_EQ(restore_serial_number(), "AB1");
+}
+
 TEST_F(ReadDevice, DescriptionEndingAtTheFirstRegisterIsOneRequest) {
   start_sim({"addr=1,model=QOR21"});
   set_model(m_qor21, 0);

@@ -490,6 +490,14 @@ TEST_F(TextTable, PhysicalUnitIsTheUserUnitOrTheTemperatureUnit) {
   other[kParamBase + 99] = 12;
   EXPECT_EQ(phys_unit_text(other), QStringLiteral("m3/h    "));
 
+  // A unit padded with zero bytes shows blanks in their place.
+  const std::int32_t mbar[] = {'m' | ('b' << 8), 'a' | ('r' << 8), 0, 0};
+  for (int i = 0; i < 4; ++i) other[kParamBase + 115 + i] = mbar[i];
+  EXPECT_EQ(phys_unit_text(other), QStringLiteral("mbar    "));
+  other[kParamBase + 118] = 0x1F7F;
+  EXPECT_EQ(phys_unit_text(other), QStringLiteral("mbar    "));
+  pack_text(other, kParamBase + 115, 8, QStringLiteral("m3/h"));
+
   use_model(m_kyr_dv);
   dev_regs[kParamBase + 99] = 3;  // not used outside the vaq family
   EXPECT_EQ(caption("lbl_qor_phys_end_u"), QStringLiteral("bar     "));
