@@ -621,6 +621,10 @@ void TMain_Form::build_page_calib(QWidget* page) {
     for (int j = 1; j <= 2; ++j) {
       auto* bar = b.make<QScrollBar>(op, QString::fromLatin1(rows[r][j]));
       bar->setOrientation(Qt::Horizontal);
+      // A scroll bar runs its keys and wheel the scrolling way (Right and Up lower the value);
+      // a trim bar runs them like a control knob: Right, Up and Page Up raise the output.
+      bar->setInvertedControls(false);
+      bar->setInvertedAppearance(false);
       bar->setRange(0, 32000);
       bar->setSingleStep(2);
       bar->setPageStep(40);

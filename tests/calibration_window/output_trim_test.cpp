@@ -3,6 +3,8 @@
 #include <QFocusEvent>
 #include <cstdlib>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include "calib_fixture.h"
@@ -88,6 +90,52 @@ TEST_F(OutputTrim, EachMoveIsOneWriteOf50And51AndLeavingWrites51And52) {
   // polling runs again between the writes, and the port is closed after each
   EXPECT_TRUE(timer_log_.back());
   EXPECT_FALSE(modb_serial.is_open());
+}
+
+// A technician raises the output with Right/Up/Page Up and lowers it with Left/Down/Page Down;
+// the value forced and recorded is the bar's position, as before.
+TEST_F(OutputTrim, RightAndUpRaiseTheTrimValue) {
+  const struct {
+    int mode;
+    const char* bar;
+  } bars[] = {{0, "scr_cal_4ma"}, {0, "scr_cal_20ma"}, {1, "scr_cal_2v"}, {1, "scr_cal_10v"}};
+  const struct {
+    Qt::Key key;
+    int step;
+  } keys[] = {{Qt::Key_Right, 2},      {Qt::Key_Up, 2},          {Qt::Key_Left, -2},
+              {Qt::Key_Down, -2},      {Qt::Key_PageUp, 40},     {Qt::Key_PageDown, -40}};
+  for (const auto& b : bars) {
+    SCOPED_TRACE(b.bar);
+    start("VAQ21", "", b.mode);
+    show_page("tab_cal_out");
+    QScrollBar* sb = bar(b.bar);
+    ASSERT_TRUE(sb->isVisible());
+    sb->setValue(6400);
+    dlg_auto_answer answers;
+    enter(sb);
+    for (const auto& k : keys) {
+      const int before = sb->value();
+      QTest::keyClick(sb, k.key);
+      EXPECT_EQ(sb->value(), before + k.step) << "key " << k.key;
+      EXPECT_EQ(sim_reg(50), sb->value()) << "key " << k.key;  // the forced raw value is the position
+    }
+    // The handle stands further right for a higher value, the way the keys move it.
+    QStyleOptionSlider opt;
+    opt.initFrom(sb);
+    opt.orientation = sb->orientation();
+    opt.minimum = sb->minimum();
+    opt.maximum = sb->maximum();
+    opt.pageStep = sb->pageStep();
+    opt.singleStep = sb->singleStep();
+    opt.upsideDown = sb->invertedAppearance();
+    const auto handle_x = [&](int v) {
+      opt.sliderPosition = opt.sliderValue = v;
+      return sb->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, sb).x();
+    };
+    EXPECT_LT(handle_x(1000), handle_x(30000));
+    EXPECT_TRUE(answers.shown().empty());
+    sim.stop();
+  }
 }
 
 TEST_F(OutputTrim, NothingIsWrittenWhileTheFormIsBeingFilled) {
