@@ -54,9 +54,32 @@ constexpr t_style_colours kStyles[] = {
     {"Smokey Quartz Kamri", "#e3e0dc", "#f8f6f4", "#d6d1cb", "#7d6f62", "#221e1a"},
 };
 
+QColor blend(const QColor& a, const QColor& b, double share_of_b) {
+  auto mix = [share_of_b](int x, int y) { return static_cast<int>(x + (y - x) * share_of_b + 0.5); };
+  return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+}
+
+// A switched-off field lies flat on the window colour with greyed text, so it does not look
+// like one that takes input.
+void set_disabled_colours(QPalette& p) {
+  const QColor window = p.color(QPalette::Active, QPalette::Window);
+  const QColor text = p.color(QPalette::Active, QPalette::Text);
+  p.setColor(QPalette::Disabled, QPalette::Base, window);
+  p.setColor(QPalette::Disabled, QPalette::AlternateBase, window);
+  p.setColor(QPalette::Disabled, QPalette::Button, window.lighter(104));  // washed out
+  const QColor grey = blend(text, window, 0.55);
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+    p.setColor(QPalette::Disabled, role, grey);
+  p.setColor(QPalette::Disabled, QPalette::Highlight, blend(p.color(QPalette::Active, QPalette::Highlight), window, 0.6));
+  p.setColor(QPalette::Disabled, QPalette::HighlightedText, window);
+}
+
 QPalette palette_of(const t_style_colours& s, QStyle* style) {
   QPalette p = style->standardPalette();
-  if (!s.window) return p;
+  if (!s.window) {
+    set_disabled_colours(p);
+    return p;
+  }
   const QColor window(s.window), base(s.base), button(s.button), hi(s.highlight), text(s.text);
   p.setColor(QPalette::Window, window);
   p.setColor(QPalette::Base, base);
@@ -70,6 +93,7 @@ QPalette palette_of(const t_style_colours& s, QStyle* style) {
   }
   p.setColor(QPalette::ToolTipBase, base);
   p.setColor(QPalette::ToolTipText, text);
+  set_disabled_colours(p);
   return p;
 }
 
