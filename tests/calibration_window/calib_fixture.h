@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFont>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +21,7 @@
 #include "device/device_access.h"
 #include "modbus/serial_io.h"
 #include "sim_process.h"
+#include "test_env.h"
 #include "texts/text_table.h"
 #include "ui/dlg_box.h"
 #include "ui/form_state_ui.h"
@@ -32,15 +32,7 @@ namespace kvl::test {
 constexpr int kSimCom = 5;
 
 inline void calib_test_app() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char arg0[] = "kvl_test_calibration_window";
-    static char* argv[] = {arg0, nullptr};
-    new QApplication(argc, argv);  // lives for the whole test run
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(15);
-    QApplication::setFont(f);
-  }
+  ensure_test_app("kvl_test_calibration_window");
   apply_visual_style(QStringLiteral("Windows"));
 }
 
@@ -50,7 +42,7 @@ class CalibWindowTest : public ::testing::Test {
     calib_test_app();
     init_texts();
     ASSERT_TRUE(dir_.isValid());
-    qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
+    home_ = std::make_unique<config_home_scope>(dir_.path());
     poll_busy = false;
     form_busy = false;
     timer_log_.clear();
@@ -67,16 +59,14 @@ class CalibWindowTest : public ::testing::Test {
       set_main_window(nullptr);
       form_.reset();
     }
+    home_.reset();
   }
 
   // Simulator with one device at address 1, and the window set up for that model with a loaded
   // configuration at full access.
   void start(const std::string& model, const std::string& extra = {}, int aout_mode = 0) {
     std::string spec = "addr=1,model=" + model + (aout_mode == 1 ? ",output=voltage" : "") + extra;
-    std::string err;
-    ASSERT_TRUE(sim.start({"--workdir", dir_.path().toStdString(), "--com", std::to_string(kSimCom), "--device", spec},
-                          &err))
-        << err;
+    ASSERT_TRUE(start_sim_on(sim, {spec}, dir_.path(), kSimCom));
     modb_serial.set_ports_dir(dir_.path().toStdString() + "/ports");
     const int m = model_by_name(model);
     ASSERT_GE(m, 0) << model;
@@ -168,6 +158,7 @@ class CalibWindowTest : public ::testing::Test {
 
  private:
   QTemporaryDir dir_;
+  std::unique_ptr<config_home_scope> home_;
   std::unique_ptr<TMain_Form> form_;
 };
 

@@ -33,6 +33,8 @@
 #include "device/device_access.h"
 #include "modbus/serial_io.h"
 #include "sim_process.h"
+#include "test_env.h"
+#include "window_sim_fixture.h"
 #include "storage/sum_file.h"
 #include "storage/work_dir.h"
 #include "texts/text_table.h"
@@ -93,54 +95,12 @@ class message_recorder {
   std::vector<shown_msg> shown_;
 };
 
-using req_shape = std::tuple<int, int, int>;  // function, start, count
-
-// Simulator arguments: the devices, and the line linked as <workdir>/ports/COM<com>.
-inline std::vector<std::string> sim_args(const std::vector<std::string>& devices, const QString& workdir, int com,
-                                         const std::vector<std::string>& extra = {}) {
-  std::vector<std::string> args;
-  for (const auto& d : devices) args.insert(args.end(), {"--device", d});
-  args.insert(args.end(), {"--workdir", workdir.toStdString(), "--com", std::to_string(com)});
-  args.insert(args.end(), extra.begin(), extra.end());
-  return args;
-}
-
-// (function, start, count) of the requests the simulator saw since its log was cleared; with
-// fn set, only those of that function.
-inline std::vector<req_shape> request_shapes(SimProcess& sim, int fn = 0) {
-  std::vector<req_shape> v;
-  for (const auto& e : sim.log())
-    if (fn == 0 || e.fn == fn) v.emplace_back(e.fn, e.start, e.count);
-  return v;
-}
-
 // Registers reg .. reg + n - 1 of an image as the device holds them (16-bit words).
 inline std::vector<int> image_words(const reg_image& img, int reg, int n) {
   std::vector<int> v;
   for (int i = 0; i < n; ++i) v.push_back(img[reg + i] & 0xFFFF);
   return v;
 }
-
-// XDG_CONFIG_HOME pointed into a folder for the lifetime of the object.
-class config_home_scope {
- public:
-  explicit config_home_scope(const QString& dir) : had_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
-                                                   saved_(qgetenv("XDG_CONFIG_HOME")) {
-    qputenv("XDG_CONFIG_HOME", dir.toLocal8Bit());
-  }
-  ~config_home_scope() {
-    if (had_)
-      qputenv("XDG_CONFIG_HOME", saved_);
-    else
-      qunsetenv("XDG_CONFIG_HOME");
-  }
-  config_home_scope(const config_home_scope&) = delete;
-  config_home_scope& operator=(const config_home_scope&) = delete;
-
- private:
-  bool had_;
-  QByteArray saved_;
-};
 
 class DeviceSimTest : public ::testing::Test {
  protected:
@@ -197,8 +157,7 @@ class DeviceSimTest : public ::testing::Test {
 
   // Starts the simulator with these device specs ("addr=1,model=VAQ21,...").
   void start_sim(const std::vector<std::string>& devices, const std::vector<std::string>& extra = {}) {
-    std::string error;
-    ASSERT_TRUE(sim_.start(sim_args(devices, tmp_.path(), kCom, extra), &error)) << error;
+    ASSERT_TRUE(start_sim_on(sim_, devices, tmp_.path(), kCom, extra));
   }
 
   static void set_model(int model, int aout_mode) {
@@ -245,55 +204,24 @@ class DeviceSimTest : public ::testing::Test {
 // The real main window
 
 // One application for the test program, with the program's font.
-inline void device_window_app() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char arg0[] = "kvl_device_window_test";
-    static char* argv[] = {arg0, nullptr};
-    new QApplication(argc, argv);  // lives for the whole test run
-  }
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setPixelSize(15);
-  QApplication::setFont(f);
-}
+inline void device_window_app() { ensure_test_app("kvl_device_window_test"); }
 
 // The main window started as the program starts it (FormCreate) in a private work directory;
 // messages are answered by dlg_auto_answer (confirm). The polling timer runs as started; the
 // simulator's line is linked as COM5 in the work directory's ports folder.
-class DeviceWindowTest : public ::testing::Test {
+class DeviceWindowTest : public MainWindowSimTest {
  protected:
-  static constexpr int kCom = 5;
-
   void SetUp() override {
     device_window_app();
-    ASSERT_TRUE(tmp_.isValid());
-    home_ = std::make_unique<config_home_scope>(tmp_.path() + "/config");
-    work_dir.clear();
-    answers_ = std::make_unique<dlg_auto_answer>(std::vector<int>{}, kDlgConfirm);
-    form_ = std::make_unique<TMain_Form>();
-    form_->FormCreate();
-    ASSERT_FALSE(form_->startup_failed);
-    ports_ = work_ports_dir();
-    ASSERT_FALSE(ports_.isEmpty());
+    MainWindowSimTest::SetUp();
+    if (HasFatalFailure()) return;
     answers_->clear();
-  }
-
-  void TearDown() override {
-    if (form_) form_->Timer1()->stop();
-    modb_serial.close_com();
-    sim_.stop();
-    form_.reset();
-    answers_.reset();
-    modb_serial.set_ports_dir({});
-    work_dir.clear();
-    home_.reset();
   }
 
   // Starts the simulator on COM5; with pick_port the port list is rebuilt and COM5 picked as a
   // user would. The request log is cleared.
   void start_sim(const std::vector<std::string>& devices, bool pick_port = true) {
-    std::string error;
-    ASSERT_TRUE(sim_.start(sim_args(devices, QFileInfo(ports_).path(), kCom), &error)) << error;
+    ASSERT_TRUE(start_window_sim(devices));
     if (pick_port) {
       form_->fill_com_list();
       QComboBox* c = combo("cmb_com_num");
@@ -305,32 +233,6 @@ class DeviceWindowTest : public ::testing::Test {
     }
     sim_.clear_log();
   }
-
-  QComboBox* combo(const char* n) const { return form_->ctl<QComboBox>(QString::fromLatin1(n)); }
-  QString label(const char* n) const {
-    auto* l = form_->ctl<QLabel>(QString::fromLatin1(n));
-    return l ? l->text() : QStringLiteral("<none: %1>").arg(QString::fromLatin1(n));
-  }
-  QString edit(const char* n) const {
-    auto* e = form_->ctl<QLineEdit>(QString::fromLatin1(n));
-    return e ? e->text() : QStringLiteral("<none: %1>").arg(QString::fromLatin1(n));
-  }
-  QString panel(int i) const { return form_->status_panel(i)->text(); }
-  // The messages shown since the last clear of answers_.
-  QStringList shown() const {
-    QStringList l;
-    for (const auto& r : answers_->shown()) l << r.message;
-    return l;
-  }
-
-  QTemporaryDir tmp_;
-  std::unique_ptr<dlg_auto_answer> answers_;
-  std::unique_ptr<TMain_Form> form_;
-  SimProcess sim_;
-  QString ports_;
-
- private:
-  std::unique_ptr<config_home_scope> home_;
 };
 
 }  // namespace kvl::test

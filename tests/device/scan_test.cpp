@@ -178,14 +178,7 @@ TEST(ScanCell, AddressOfAGridCell) {
 // ---------------------------------------------------------------------------------------------
 // The dialog
 
-void scan_test_app() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char arg0[] = "kvl_test_device";
-    static char* argv[] = {arg0, nullptr};
-    new QApplication(argc, argv);
-  }
-}
+void scan_test_app() { test::ensure_test_app("kvl_test_device"); }
 
 class ScanDialog : public ScanWalk {
  protected:

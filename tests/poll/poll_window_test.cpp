@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -29,67 +28,32 @@
 #include "modbus/serial_io.h"
 #include "sim_process.h"
 #include "storage/work_dir.h"
+#include "test_env.h"
 #include "ui/dlg_box.h"
 #include "ui/main_form.h"
 #include "ui/startup.h"
+#include "window_sim_fixture.h"
 
 namespace kvl {
 namespace {
 
 void poll_test_app() {
-  if (!QApplication::instance()) {
-    static int argc = 1;
-    static char arg0[] = "kvl_test_poll";
-    static char* argv[] = {arg0, nullptr};
-    new QApplication(argc, argv);
-  }
+  test::ensure_test_app("kvl_test_poll");
   apply_visual_style(QStringLiteral("Windows"));
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setPixelSize(15);
-  QApplication::setFont(f);
 }
 
-constexpr int kCom = 5;
-
-class PollWindow : public ::testing::Test {
+class PollWindow : public test::MainWindowSimTest {
  protected:
   void SetUp() override {
     poll_test_app();
-    ASSERT_TRUE(tmp_.isValid());
-    had_xdg_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    saved_xdg_ = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", (tmp_.path() + "/config").toLocal8Bit());
-    work_dir.clear();
-    answers_ = std::make_unique<dlg_auto_answer>(std::vector<int>{}, kDlgConfirm);
-    form_ = std::make_unique<TMain_Form>();
-    form_->FormCreate();
-    ASSERT_FALSE(form_->startup_failed);
+    MainWindowSimTest::SetUp();
+    if (HasFatalFailure()) return;
     form_->Timer1()->stop();  // the cycles are run by the test
-    ports_ = work_ports_dir();
-    ASSERT_FALSE(ports_.isEmpty());
-  }
-
-  void TearDown() override {
-    if (form_) form_->Timer1()->stop();
-    modb_serial.close_com();
-    sim_.stop();
-    form_.reset();
-    answers_.reset();
-    modb_serial.set_ports_dir({});
-    work_dir.clear();
-    if (had_xdg_)
-      qputenv("XDG_CONFIG_HOME", saved_xdg_);
-    else
-      qunsetenv("XDG_CONFIG_HOME");
   }
 
   // Starts the simulator on COM5, picks the port and goes on-line.
   void connect_sim(const std::vector<std::string>& devices) {
-    std::vector<std::string> args;
-    for (const auto& d : devices) args.insert(args.end(), {"--device", d});
-    args.insert(args.end(), {"--workdir", QFileInfo(ports_).path().toStdString(), "--com", std::to_string(kCom)});
-    std::string error;
-    ASSERT_TRUE(sim_.start(args, &error)) << error;
+    ASSERT_TRUE(start_window_sim(devices));
     for (int a = 1; a <= 7; ++a) sim_.command("input " + std::to_string(a) + " 500");  // still values
     common_setup.com_num = kCom;
     form_->cmb_com_numEnter();  // the list is probed again and the port selected
@@ -104,33 +68,15 @@ class PollWindow : public ::testing::Test {
   void cycle() { form_->Timer1Timer(); }
 
   QCheckBox* off() const { return form_->ctl<QCheckBox>(QStringLiteral("chk_off_line")); }
-  QComboBox* combo(const char* n) const { return form_->ctl<QComboBox>(QString::fromLatin1(n)); }
-  QString label(const char* n) const {
-    auto* l = form_->ctl<QLabel>(QString::fromLatin1(n));
-    return l ? l->text() : QStringLiteral("<none: %1>").arg(QString::fromLatin1(n));
-  }
-  QString panel(int i) const { return form_->status_panel(i)->text(); }
   bool tab_visible(const char* name) const {
     auto* pg = form_->pg_main();
     return pg->isTabVisible(pg->indexOf(form_->ctl<QWidget>(QString::fromLatin1(name))));
   }
   // (function, start, count) of the requests the simulator saw since the last clear.
-  std::vector<std::tuple<int, int, int>> shape() {
-    std::vector<std::tuple<int, int, int>> v;
-    for (const auto& e : sim_.log()) v.emplace_back(e.fn, e.start, e.count);
-    return v;
-  }
+  std::vector<test::req_shape> shape() { return test::request_shapes(sim_); }
   static std::vector<std::tuple<int, int, int>> ident_and_params(int n) {
     return {{3, 0, 65}, {3, 1000, 125}, {3, 1125, n - 125}};
   }
-
-  QTemporaryDir tmp_;
-  std::unique_ptr<dlg_auto_answer> answers_;
-  std::unique_ptr<TMain_Form> form_;
-  test::SimProcess sim_;
-  QString ports_;
-  bool had_xdg_ = false;
-  QByteArray saved_xdg_;
 };
 
 TEST_F(PollWindow, OffLineSendsNothingAndLeavesThePortAlone) {
