@@ -278,6 +278,28 @@ TEST_F(EditTest, UnitTextRelabelsEveryPhysicalUnitLabel) {
     EXPECT_EQ(ctl<QLabel>(n)->text().trimmed(), QStringLiteral("bar")) << n;
 }
 
+TEST_F(EditTest, UnitPaddedWithZeroBytesShowsBlanksAndPassingThroughKeepsIt) {
+  open(m_qor20);
+  const std::int32_t held[] = {'m' | ('b' << 8), 'a' | ('r' << 8), 0, 0};  // "mbar" and zero bytes
+  for (int i = 0; i < 4; ++i) dev_regs[1115 + i] = held[i];
+  f->restore_lng_main();
+  f->restore_form();
+  auto* e = ctl<QLineEdit>("txt_qor_phys_unit");
+  EXPECT_EQ(e->text(), QStringLiteral("mbar    "));
+  for (const char* n : {"lbl_qor_phys_beg_u", "lbl_qor_phys_end_u", "lbl_al1_val_u", "lbl_al4_val_u"})
+    EXPECT_EQ(ctl<QLabel>(n)->text(), QStringLiteral("mbar    ")) << n;
+  // Entering and leaving the field without typing leaves what the device sent.
+  e->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(e, Qt::Key_Tab);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(dev_regs[1115 + i], held[i]) << i;
+  EXPECT_EQ(ctl<QLabel>("lbl_al1_val_u")->text(), QStringLiteral("mbar    "));
+  // A typed unit is stored padded with blanks, as always.
+  type_into(e, QStringLiteral("bar"));
+  press_enter(e);
+  EXPECT_EQ(dev_regs[1118], 0x2020);
+  EXPECT_EQ(ctl<QLabel>("lbl_al1_val_u")->text().trimmed(), QStringLiteral("bar"));
+}
+
 TEST_F(EditTest, FillingTheFormCommitsNothing) {
   open(m_vaq21);
   dev_regs[1107] = 40;
