@@ -76,6 +76,22 @@ TEST_F(FormStateTest, SensorTypeDecidesPhysicalGroupAndLeadResistance) {
   }
 }
 
+// A cell holding more than one 16-bit word (a file written by another tool, a word read as
+// unsigned) is taken as the device takes it, as everywhere else the sensor code is read: the
+// physical group and the lead field then agree with the limits and the sensor list.
+TEST_F(FormStateTest, SensorCodeReadAsTheDeviceWordLikeEverywhereElse) {
+  for (int raw : {0xFFFF, 0x1000C, 0x8009, 0x10013}) {
+    SCOPED_TRACE(raw);
+    dev_regs[1099] = raw;
+    const t_sensor_row& s = sensor_tab[sensor_code(0)];
+    const t_visibility_list l = form_state(m_vaq20, 0, dev_regs).shown;
+    EXPECT_TRUE(shown(l, "grp_vaq_meas_phy", s.physical));
+    EXPECT_TRUE(shown(l, "txt_vaq_lead", s.two_wire));
+    dev_regs[1030] = raw;
+    EXPECT_EQ(th_cal_unit(dev_regs), sensor_code_reg(30) == 20 ? QStringLiteral("mV") : QStringLiteral("°C"));
+  }
+}
+
 TEST_F(FormStateTest, SquareRootsExcludeEachOther) {
   struct { int bits; bool in_box; bool out_box; } cases[] = {{0, true, true}, {1, false, true}, {2, true, false}};
   for (auto c : cases) {
