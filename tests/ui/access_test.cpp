@@ -19,13 +19,24 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
 #include <memory>
 
 #include "core/common_data.h"
 #include "core/param_tab.h"
 #include "texts/text_table.h"
 #include "ui/access.h"
+#include "storage/config_file.h"
+#include "storage/work_dir.h"
+#include "test_env.h"
 #include "ui/dlg_box.h"
+#include "ui/file_dialogs.h"
+#include "ui/main_form.h"
+#include "ui/pass_enter.h"
 
 namespace kvl {
 
@@ -358,6 +369,139 @@ TEST_F(AccessTest, CheckNewPassword) {
       EXPECT_EQ(answers.last().message, msg_text(c.error_msg));
       EXPECT_EQ(answers.last().caption, QStringLiteral("Fehler"));
     }
+  }
+}
+
+// --- The real main window ---------------------------------------------------------------------
+
+}  // namespace
+
+void mainwin_test_app();
+
+namespace {
+
+// The main window started as the program starts it, in a private work directory, a configuration
+// loaded through the file menu, passwords typed into the real password dialog; the window is
+// rendered at each level into the build folder (screenshots/access_level_<n>.png).
+class RealWindowAccessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mainwin_test_app();
+    ASSERT_TRUE(tmp_.isValid());
+    saved_ = common_setup;
+    home_ = std::make_unique<test::config_home_scope>(tmp_.path() + "/config");
+    work_dir.clear();
+    answers_ = std::make_unique<dlg_auto_answer>(std::vector<int>{}, kDlgConfirm);
+    form_ = std::make_unique<TMain_Form>();
+    form_->FormCreate();
+    ASSERT_FALSE(form_->startup_failed);
+    form_->Timer1()->stop();  // off-line work: no polling in between
+    form_->show();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override {
+    set_pick_hook({});
+    if (form_) form_->Timer1()->stop();
+    form_.reset();
+    answers_.reset();
+    work_dir.clear();
+    home_.reset();
+    common_setup = saved_;
+    set_access_status_sink({});
+  }
+
+  // "Datei" -> "Laden" with the file dialog answered by `path`.
+  void load_configuration(const QString& path) {
+    set_pick_hook([path](const t_pick_request&) { return path; });
+    form_->ctl<QAction>(QStringLiteral("menm_load"))->trigger();
+    set_pick_hook({});
+  }
+
+  // "Zugriffsrechte" -> "Passwort eingeben", typed by the user and confirmed with Enter.
+  void enter_password(const QString& text) {
+    QTimer::singleShot(0, [text] {
+      Tpass_enter& d = pass_enter();
+      QTest::keyClicks(d.txt_pass, text);
+      QTest::keyClick(d.txt_pass, Qt::Key_Return);
+    });
+    form_->ctl<QAction>(QStringLiteral("menm_enter_pass"))->trigger();
+  }
+
+  // Every governed control of the window (a binding-table or calibration-button name) whose
+  // enabled state differs from the rule for `level`.
+  QStringList wrongly_enabled(int level, bool cfg_loaded) const {
+    QStringList wrong;
+    for (QWidget* w : form_->findChildren<QWidget*>()) {
+      const QString n = w->objectName();
+      if (n.isEmpty() || n.startsWith(QLatin1Char('x'))) continue;
+      if (access_kind_of(w) == access_kind::container) continue;
+      const int req = required_level(w);
+      if (req <= 0) continue;
+      if (w->isEnabled() != access_enabled(req, level, cfg_loaded))
+        wrong << QStringLiteral("%1(req %2, %3)").arg(n).arg(req).arg(w->isEnabled() ? "on" : "off");
+    }
+    return wrong;
+  }
+
+  void render(int level) {
+    const QString dir = QStringLiteral(KVL_BUILD_DIR) + QStringLiteral("/screenshots");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    QTabWidget* pm = form_->pg_main();
+    for (int i = 0; i < pm->count(); ++i) {
+      const QString page = pm->widget(i)->objectName();
+      if (!pm->isTabVisible(i) || (!page.startsWith(QLatin1String("tab_inp_")) && page != QLatin1String("tab_calib")))
+        continue;
+      pm->setCurrentIndex(i);
+      QCoreApplication::processEvents();
+      const QString path = QStringLiteral("%1/access_level_%2_%3.png").arg(dir).arg(level).arg(page);
+      EXPECT_TRUE(form_->grab().save(path)) << path.toStdString();
+    }
+  }
+
+  QTemporaryDir tmp_;
+  t_common_setup saved_;
+  std::unique_ptr<test::config_home_scope> home_;
+  std::unique_ptr<dlg_auto_answer> answers_;
+  std::unique_ptr<TMain_Form> form_;
+};
+
+TEST_F(RealWindowAccessTest, LevelsOnTheRealWindowThroughMenusAndPasswordDialog) {
+  // Fresh start without a settings file: nothing to edit yet.
+  EXPECT_EQ(form_->status_panel(2)->text(), msg_text(40));
+  EXPECT_EQ(common_setup.acc_level, 1);
+  EXPECT_TRUE(wrongly_enabled(1, false).isEmpty()) << wrongly_enabled(1, false).join(' ').toStdString();
+  EXPECT_FALSE(form_->ctl<QLineEdit>(QStringLiteral("txt_dev_tag"))->isEnabled());
+  EXPECT_FALSE(form_->ctl<QAction>(QStringLiteral("menm_save"))->isEnabled());
+
+  // A configuration file of the current set, loaded through the file menu.
+  const QString file = tmp_.path() + QStringLiteral("/anlage.vaq");
+  ASSERT_TRUE(save_config_file(file));
+  load_configuration(file);
+  ASSERT_TRUE(common_setup.cfg_loaded);
+  EXPECT_TRUE(form_->ctl<QAction>(QStringLiteral("menm_save"))->isEnabled());
+  EXPECT_TRUE(form_->ctl<QAction>(QStringLiteral("menm_export"))->isEnabled());
+
+  struct Step {
+    const char* typed;
+    int level;
+    int status_msg;
+  };
+  for (const Step& s : {Step{"", 1, 42}, Step{"9387", 2, 43}, Step{"falsch", 0, 41}}) {
+    SCOPED_TRACE(s.typed);
+    enter_password(QString::fromUtf8(s.typed));
+    EXPECT_EQ(common_setup.current_pass, QString::fromUtf8(s.typed));
+    EXPECT_EQ(common_setup.acc_level, s.level);
+    EXPECT_EQ(form_->status_panel(2)->text(), msg_text(s.status_msg));
+    const QStringList wrong = wrongly_enabled(s.level, true);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(' ').toStdString();
+    EXPECT_EQ(form_->ctl<QLineEdit>(QStringLiteral("txt_dev_tag"))->isEnabled(), s.level >= 1);
+    EXPECT_EQ(form_->ctl<QPushButton>(QStringLiteral("cmd_cal1_pt100"))->isEnabled(), s.level == 2);
+    EXPECT_EQ(form_->ctl<QScrollBar>(QStringLiteral("scr_cal_4ma"))->isEnabled(), s.level == 2);
+    // The scale labels of the online page are never governed.
+    for (QLabel* l : form_->findChildren<QLabel*>())
+      if (l->objectName().startsWith(QLatin1String("xlbl_")))
+        EXPECT_TRUE(l->isEnabled()) << l->objectName().toStdString();
+    render(s.level);
   }
 }
 
