@@ -36,6 +36,7 @@
 #include "ui/dlg_box.h"
 #include "ui/file_dialogs.h"
 #include "ui/main_form.h"
+#include "ui/pass_chg.h"
 #include "ui/pass_enter.h"
 
 namespace kvl {
@@ -503,6 +504,59 @@ TEST_F(RealWindowAccessTest, LevelsOnTheRealWindowThroughMenusAndPasswordDialog)
         EXPECT_TRUE(l->isEnabled()) << l->objectName().toStdString();
     render(s.level);
   }
+}
+
+// "Passwort ändern" through the menu and the real dialog: the level follows the changed password
+// at once, a cancelled or refused change leaves everything as it was.
+TEST_F(RealWindowAccessTest, PasswordChangeThroughTheMenuRederivesTheLevelAtOnce) {
+  const QString file = tmp_.path() + QStringLiteral("/anlage.qor");
+  ASSERT_TRUE(save_config_file(file));
+  load_configuration(file);
+  ASSERT_TRUE(common_setup.cfg_loaded);
+  enter_password(QStringLiteral("9387"));
+  ASSERT_EQ(common_setup.acc_level, 2);
+
+  // Fills the change dialog like a user and ends it with `button`.
+  const auto change = [&](const char* menu_item, const QString& current, const QString& neu,
+                          const QString& repeat, bool confirm) {
+    QTimer::singleShot(0, [=] {
+      Tpass_chg& d = pass_chg();
+      QTest::keyClicks(d.txt_curr_pass, current);
+      QTest::keyClicks(d.txt_pass_1, neu);
+      QTest::keyClicks(d.txt_pass_2, repeat);
+      QTest::mouseClick(confirm ? d.cmd_ok : d.cmd_abort, Qt::LeftButton);
+    });
+    form_->ctl<QAction>(QString::fromLatin1(menu_item))->trigger();
+  };
+  auto* tag_field = form_->ctl<QLineEdit>(QStringLiteral("txt_dev_tag"));
+
+  change("menm_set_pass_2", QStringLiteral("9387"), QStringLiteral("neu"), QStringLiteral("neu"), false);
+  EXPECT_EQ(common_setup.pass_2, QStringLiteral("9387"));  // cancelled
+  EXPECT_EQ(common_setup.acc_level, 2);
+
+  change("menm_set_pass_2", QStringLiteral("falsch"), QStringLiteral("neu"), QStringLiteral("neu"), true);
+  EXPECT_EQ(answers_->last().message, msg_text(91));
+  EXPECT_EQ(common_setup.pass_2, QStringLiteral("9387"));
+  EXPECT_EQ(common_setup.acc_level, 2);
+
+  change("menm_set_pass_2", QStringLiteral("9387"), QStringLiteral("neu"), QStringLiteral("neu"), true);
+  EXPECT_EQ(answers_->last().message, msg_text(89));
+  EXPECT_EQ(common_setup.pass_2, QStringLiteral("neu"));
+  EXPECT_EQ(common_setup.current_pass, QStringLiteral("9387"));  // not changed by the change
+  EXPECT_EQ(common_setup.acc_level, 0);                          // dropped at once
+  EXPECT_EQ(form_->status_panel(2)->text(), msg_text(41));
+  EXPECT_FALSE(tag_field->isEnabled());
+
+  // The old password now made the level-1 password: level 1 again without a new entry.
+  change("menm_set_pass_1", QString(), QStringLiteral("9387"), QStringLiteral("9387"), true);
+  EXPECT_EQ(common_setup.pass_1, QStringLiteral("9387"));
+  EXPECT_EQ(common_setup.acc_level, 1);
+  EXPECT_TRUE(tag_field->isEnabled());
+  EXPECT_FALSE(form_->ctl<QPushButton>(QStringLiteral("cmd_cal1_qor"))->isEnabled());
+
+  enter_password(QStringLiteral("neu"));
+  EXPECT_EQ(common_setup.acc_level, 2);
+  EXPECT_TRUE(form_->ctl<QPushButton>(QStringLiteral("cmd_cal1_qor"))->isEnabled());
 }
 
 }  // namespace
