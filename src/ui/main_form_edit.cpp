@@ -32,6 +32,9 @@ void TMain_Form::txt_qor_phys_unitExit(QLineEdit* edit) {
   if (form_busy || !edit) return;
   commit_edit(edit);
   restore_lng_main();  // every label in the physical unit shows the new unit
+  // The texts blank the labels the program writes itself (they have no row): the output trim
+  // points are labelled by the output mode again.
+  set_outcal_mode(*this);
   restore_form();
 }
 

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -24,6 +25,7 @@
 #include "core/conversions.h"
 #include "core/default_params.h"
 #include "core/device_model.h"
+#include "core/form_state.h"
 #include "core/param_tab.h"
 #include "texts/text_table.h"
 #include "ui/dlg_box.h"
@@ -276,6 +278,28 @@ TEST_F(EditTest, UnitTextRelabelsEveryPhysicalUnitLabel) {
   EXPECT_EQ(e->text(), QStringLiteral("bar     "));
   for (const char* n : {"lbl_qor_phys_beg_u", "lbl_qor_phys_end_u", "lbl_al1_val_u", "lbl_al4_val_u"})
     EXPECT_EQ(ctl<QLabel>(n)->text().trimmed(), QStringLiteral("bar")) << n;
+}
+
+// Editing the unit text applies the window's texts again; labels the program writes itself (the
+// output trim points by output mode) must keep their text, in both output modes.
+TEST_F(EditTest, UnitTextEditKeepsTheLabelsTheProgramSets) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    open(m_qor20, mode);
+    QMap<QString, QString> before;
+    for (QLabel* l : f->findChildren<QLabel*>()) before.insert(l->objectName(), l->text());
+    auto* e = ctl<QLineEdit>("txt_qor_phys_unit");
+    type_into(e, QStringLiteral("bar"));
+    press_enter(e);
+    const QStringList units = phys_unit_labels();
+    for (QLabel* l : f->findChildren<QLabel*>()) {
+      const QString n = l->objectName();
+      if (n.isEmpty() || units.contains(n) || n == QLatin1String("pnl_param_crc")) continue;
+      EXPECT_EQ(l->text(), before.value(n)) << n.toStdString();
+    }
+    EXPECT_EQ(ctl<QLabel>("lbl_calout_4ma")->text(), mode ? QStringLiteral("2 V") : QStringLiteral("4 mA"));
+    EXPECT_EQ(ctl<QLabel>("lbl_calout_20ma")->text(), mode ? QStringLiteral("10 V") : QStringLiteral("20 mA"));
+  }
 }
 
 TEST_F(EditTest, UnitPaddedWithZeroBytesShowsBlanksAndPassingThroughKeepsIt) {
