@@ -1,6 +1,8 @@
 // The text table with its 640 default texts and the lookups on it.
 #include "texts/text_table.h"
 
+#include <cstdint>
+
 #include <QGuiApplication>
 
 #include "core/conversions.h"
@@ -726,7 +728,8 @@ QString form_caption_text(int w) {
 QString phys_unit_text(const reg_image& image) {
   const int model = model_index();
   if (!is_vaq(model)) return unpack_shown_text(image, kParamBase + 115, 8);
-  const int s = clamp_sensor_code(image[kParamBase + 99]);
+  // The sensor code is the signed register word, clamped, as in sensor_code().
+  const int s = clamp_sensor_code(static_cast<std::int16_t>(image[kParamBase + 99] & 0xFFFF));
   if (sensor_tab[s].physical) return unpack_shown_text(image, kParamBase + 115, 8);
   return QString::fromUtf8(sensor_tab[s].unit);
 }

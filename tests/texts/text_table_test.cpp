@@ -489,6 +489,13 @@ TEST_F(TextTable, PhysicalUnitIsTheUserUnitOrTheTemperatureUnit) {
   EXPECT_EQ(phys_unit_text(other), q("°C"));  // each image by its own sensor code
   other[kParamBase + 99] = 12;
   EXPECT_EQ(phys_unit_text(other), QStringLiteral("m3/h    "));
+  // The sensor code is the register word, as everywhere else: a wider cell whose low word is 9
+  // (Pt100) still shows °C.
+  other[kParamBase + 99] = 0x10009;
+  EXPECT_EQ(phys_unit_text(other), q("°C"));
+  other[kParamBase + 99] = 0xFFFF;  // -1 reads as code 0, a thermocouple
+  EXPECT_EQ(phys_unit_text(other), q("°C"));
+  other[kParamBase + 99] = 12;
 
   // A unit padded with zero bytes shows blanks in their place.
   const std::int32_t mbar[] = {'m' | ('b' << 8), 'a' | ('r' << 8), 0, 0};
