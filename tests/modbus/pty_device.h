@@ -19,27 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "../support/test_frames.h"
+
 namespace kvl_test {
 
 using bytes = std::vector<std::uint8_t>;
-
-// CRC-16/MODBUS bit by bit: an independent check of the table-driven routine.
-inline std::uint16_t crc16_bitwise(const std::uint8_t* p, std::size_t n) {
-  std::uint16_t crc = 0xFFFF;
-  for (std::size_t i = 0; i < n; ++i) {
-    crc ^= p[i];
-    for (int b = 0; b < 8; ++b) crc = (crc & 1u) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001u) : crc >> 1;
-  }
-  return crc;
-}
-
-// The frame with its CRC appended, low byte first.
-inline bytes with_crc(bytes f) {
-  const std::uint16_t c = crc16_bitwise(f.data(), f.size());
-  f.push_back(static_cast<std::uint8_t>(c & 0xFF));
-  f.push_back(static_cast<std::uint8_t>(c >> 8));
-  return f;
-}
 
 // What the slave does with one request.
 struct reply {

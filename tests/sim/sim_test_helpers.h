@@ -1,7 +1,7 @@
 #pragma once
-// Helpers of the simulator tests: an independent little Modbus RTU frame builder with its own
-// bitwise CRC, so a fault in the shared CRC routine or the simulator's framing cannot hide
-// itself, and a temporary folder.
+// Helpers of the simulator tests: an independent little Modbus RTU frame builder on the tests'
+// own bitwise CRC (support/test_frames.h), so a fault in the shared CRC routine or the
+// simulator's framing cannot hide itself, and a temporary folder.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -9,31 +9,14 @@
 #include <initializer_list>
 #include <vector>
 
+#include "../support/test_frames.h"
+
 namespace simtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline std::uint16_t crc16(const std::uint8_t* p, std::size_t n) {
-  std::uint16_t c = 0xFFFF;
-  for (std::size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int b = 0; b < 8; ++b) c = (c & 1) ? static_cast<std::uint16_t>((c >> 1) ^ 0xA001) : static_cast<std::uint16_t>(c >> 1);
-  }
-  return c;
-}
-
-inline Bytes with_crc(Bytes f) {
-  const std::uint16_t c = crc16(f.data(), f.size());
-  f.push_back(static_cast<std::uint8_t>(c & 0xFF));
-  f.push_back(static_cast<std::uint8_t>(c >> 8));
-  return f;
-}
-
-inline bool crc_valid(const Bytes& f) {
-  if (f.size() < 3) return false;
-  const std::uint16_t c = crc16(f.data(), f.size() - 2);
-  return f[f.size() - 2] == (c & 0xFF) && f[f.size() - 1] == (c >> 8);
-}
+using kvl_test::crc_valid;
+using kvl_test::with_crc;
 
 inline Bytes read_req(int addr, int start, int count) {
   return with_crc({static_cast<std::uint8_t>(addr), 3, static_cast<std::uint8_t>(start >> 8),
