@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "core/common_data.h"
+
 namespace kvl::sim {
 
-constexpr int kRegSpace = 11001;   // addresses 0 .. 11000
-constexpr int kLiveEnd = 64;       // identification and measurement block 0 .. 64
-constexpr int kParamBase = 1000;
-constexpr int kTextBase = 2000;
-constexpr int kTextRegs = 1000;    // 2000 .. 2999
+// The register map is the tool's own (core/common_data.h).
+using kvl::kParamBase;
+using kvl::kTextBase;
+constexpr int kRegSpace = kRegCount;                // addresses 0 .. 11000
+constexpr int kLiveEnd = 64;                        // identification and measurement block 0 .. 64
+constexpr int kTextRegs = kTextEnd - kTextBase + 1; // 2000 .. 2999
 
 // Modbus exception codes the device answers with.
 constexpr int kExcIllegalFunction = 1;
