@@ -14,6 +14,7 @@
 #include "device/device_access.h"
 #include "modbus/serial_io.h"
 #include "texts/text_table.h"
+#include "texts/window_setup.h"
 
 namespace kvl {
 
@@ -72,14 +73,8 @@ void report(int state) {
 
 }  // namespace
 
-TCalib_in::TCalib_in(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
-  setObjectName(QStringLiteral("Calib_in"));
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setPixelSize(15);
-  setFont(f);
-  setModal(true);
+TCalib_in::TCalib_in(QWidget* parent) : QDialog(parent, kFixedDialogFlags) {
+  init_program_dialog(this, "Calib_in");
   setFixedSize(334, 102);
 
   lbl_meas_inprog = new QLabel(this);

@@ -15,6 +15,7 @@
 #include "modbus/serial_io.h"
 #include "texts/text_table.h"
 #include "texts/text_walkers.h"
+#include "texts/window_setup.h"
 
 namespace kvl {
 
@@ -27,15 +28,13 @@ constexpr int kGridHeight = 230;
 constexpr int kPanelWidth = 300;
 
 QLabel* hidden_label(QWidget* parent, const char* name) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(QString::fromLatin1(name));
+  auto* l = make_named<QLabel>(parent, name);
   l->hide();
   return l;
 }
 
 QPushButton* button(QWidget* parent, const char* name) {
-  auto* b = new QPushButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
+  auto* b = make_named<QPushButton>(parent, name);
   b->setFixedSize(125, 31);
   b->setAutoDefault(false);
   return b;
@@ -43,14 +42,8 @@ QPushButton* button(QWidget* parent, const char* name) {
 
 }  // namespace
 
-Tscan_devices::Tscan_devices(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
-  setObjectName(QStringLiteral("scan_devices"));
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setPixelSize(15);
-  setFont(f);
-  setModal(true);
+Tscan_devices::Tscan_devices(QWidget* parent) : QDialog(parent, kFixedDialogFlags) {
+  init_program_dialog(this, "scan_devices");
 
   grd_devices = new QTableWidget(0, 4, this);
   grd_devices->setObjectName(QStringLiteral("grd_devices"));

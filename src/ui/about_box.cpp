@@ -22,20 +22,15 @@ QPointer<TAboutBox> g_about;  // null again if the window is ever deleted
 constexpr int kIconSize = 120;
 
 QLabel* named_label(QWidget* parent, const char* name, const QRect& geo) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(QString::fromLatin1(name));
+  auto* l = make_named<QLabel>(parent, name);
   l->setGeometry(geo);
   return l;
 }
 
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
-  setObjectName(QStringLiteral("AboutBox"));
-  setFont(program_font());
-  setModal(true);
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, kFixedDialogFlags) {
+  init_program_dialog(this, "AboutBox");
   QPalette pal = palette();
   pal.setColor(QPalette::WindowText, Qt::black);
   pal.setColor(QPalette::Text, Qt::black);

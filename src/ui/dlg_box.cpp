@@ -26,8 +26,7 @@ dlg_auto_answer* g_auto = nullptr;
 QWidget* dialog_owner() { return g_owner ? g_owner.data() : QApplication::activeWindow(); }
 
 QPushButton* make_button(QWidget* parent, const char* name, int left) {
-  auto* b = new QPushButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
+  auto* b = make_named<QPushButton>(parent, name);
   b->setGeometry(left, kDlgButtonTop, kDlgButtonWidth, kDlgButtonHeight);
   // No default button: Enter and Space act on the button that has the focus.
   b->setDefault(false);
@@ -36,8 +35,7 @@ QPushButton* make_button(QWidget* parent, const char* name, int left) {
 }
 
 QLabel* make_icon_label(QWidget* parent, const char* name, int form) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(QString::fromLatin1(name));
+  auto* l = make_named<QLabel>(parent, name);
   l->setGeometry(kDlgIconLeft, kDlgIconTop, kDlgIconSize, kDlgIconSize);
   l->setScaledContents(true);
   l->setPixmap(Tdlg_box::make_icon(form));
@@ -61,12 +59,6 @@ int shown_lines(const QString& text) {
 }
 
 }  // namespace
-
-QFont program_font() {
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setPixelSize(15);
-  return f;
-}
 
 t_dlg_layout dlg_layout(int form_mode, int msg_width, int cap_width) {
   const int b = kDlgButtonWidth;
@@ -93,9 +85,7 @@ QString dlg_display_text(const QString& msg) {
 Tdlg_box::Tdlg_box(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint) {
-  setObjectName(QStringLiteral("dlg_box"));
-  setFont(program_font());
-  setModal(true);
+  init_program_dialog(this, "dlg_box");
   resize(389, kDlgHeight);
 
   lbl_msg = new QLabel(this);

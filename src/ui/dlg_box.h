@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/user_messages.h"
+#include "texts/window_setup.h"
 
 class QLabel;
 class QPushButton;
@@ -39,8 +40,6 @@ struct t_dlg_layout {
 // window's font.
 t_dlg_layout dlg_layout(int form_mode, int msg_width, int cap_width);
 
-// The program's font: Liberation Sans (metric-compatible with Arial) at 15 pixels.
-QFont program_font();
 
 // The message text as it is put on the label: CR LF and lone CR become line breaks.
 QString dlg_display_text(const QString& msg);

@@ -21,30 +21,19 @@ namespace {
 
 QPointer<Tpass_chg> g_pass_chg;  // null again if the window is ever deleted
 
-template <typename T>
-T* named(QWidget* parent, const char* name) {
-  auto* w = new T(parent);
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
-
 }  // namespace
 
-Tpass_chg::Tpass_chg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
-  setObjectName(QStringLiteral("pass_chg"));
-  setFont(program_font());
-  setModal(true);
+Tpass_chg::Tpass_chg(QWidget* parent) : QDialog(parent, kFixedDialogFlags) {
+  init_program_dialog(this, "pass_chg");
 
-  lbl_curr_pass = named<QLabel>(this, "lbl_curr_pass");
-  lbl_pass_1 = named<QLabel>(this, "lbl_pass_1");
-  lbl_pass_2 = named<QLabel>(this, "lbl_pass_2");
-  txt_curr_pass = named<QLineEdit>(this, "txt_curr_pass");
-  txt_pass_1 = named<QLineEdit>(this, "txt_pass_1");
-  txt_pass_2 = named<QLineEdit>(this, "txt_pass_2");
-  cmd_ok = named<QPushButton>(this, "cmd_ok");
-  cmd_abort = named<QPushButton>(this, "cmd_abort");
+  lbl_curr_pass = make_named<QLabel>(this, "lbl_curr_pass");
+  lbl_pass_1 = make_named<QLabel>(this, "lbl_pass_1");
+  lbl_pass_2 = make_named<QLabel>(this, "lbl_pass_2");
+  txt_curr_pass = make_named<QLineEdit>(this, "txt_curr_pass");
+  txt_pass_1 = make_named<QLineEdit>(this, "txt_pass_1");
+  txt_pass_2 = make_named<QLineEdit>(this, "txt_pass_2");
+  cmd_ok = make_named<QPushButton>(this, "cmd_ok");
+  cmd_abort = make_named<QPushButton>(this, "cmd_abort");
 
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(12);

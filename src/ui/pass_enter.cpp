@@ -22,16 +22,11 @@ void make_password_edit(QLineEdit* e) {
   e->setMinimumHeight(25);
 }
 
-Tpass_enter::Tpass_enter(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
-  setObjectName(QStringLiteral("pass_enter"));
-  setFont(program_font());
-  setModal(true);
+Tpass_enter::Tpass_enter(QWidget* parent) : QDialog(parent, kFixedDialogFlags) {
+  init_program_dialog(this, "pass_enter");
   setWindowTitle(msg_text(1));
 
-  txt_pass = new QLineEdit(this);
-  txt_pass->setObjectName(QStringLiteral("txt_pass"));
+  txt_pass = make_named<QLineEdit>(this, "txt_pass");
   make_password_edit(txt_pass);
 
   cmd_ok = new QPushButton(QStringLiteral("OK"), this);
