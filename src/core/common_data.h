@@ -14,6 +14,9 @@ constexpr int kTextEnd = 2999;
 
 using reg_image = std::array<std::int32_t, kRegCount>;
 
+// A register cell read as the device holds it: its low 16 bits, signed.
+constexpr std::int32_t reg_low16(std::int32_t v) { return static_cast<std::int16_t>(v & 0xFFFF); }
+
 extern reg_image dev_regs;  // the edited parameter set
 extern reg_image ol_regs;   // what polling and identification read from the device
 extern reg_image chk_regs;  // read-back just before programming

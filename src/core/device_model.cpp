@@ -181,18 +181,14 @@ int param_count() { return param_count(model_index()); }
 
 int clamp_sensor_code(int code) { return std::clamp(code, 0, kSensorCount - 1); }
 
-// A register cell read as the device sees it: its low 16 bits, signed.
-static int low_word_signed(std::int32_t cell) { return static_cast<std::int16_t>(cell & 0xFFFF); }
-
-int sensor_code(int source) {
-  const reg_image& img = source == 1 ? ol_regs : dev_regs;
-  return clamp_sensor_code(low_word_signed(img[kParamBase + 99]));
-}
-
-int sensor_code_reg(int param_reg) {
+int sensor_code_of(const reg_image& img, int param_reg) {
   if (param_reg < 0 || param_reg >= kMaxParamRegs) return 0;
-  return clamp_sensor_code(low_word_signed(dev_regs[kParamBase + param_reg]));
+  return clamp_sensor_code(reg_low16(img[kParamBase + param_reg]));
 }
+
+int sensor_code(int source) { return sensor_code_of(source == 1 ? ol_regs : dev_regs); }
+
+int sensor_code_reg(int param_reg) { return sensor_code_of(dev_regs, param_reg); }
 
 int sensor_name_number(int model, int code) { return sensor_name_tab[safe_model(model)][clamp_sensor_code(code)]; }
 int sensor_hint_number(int model, int code) { return sensor_hint_tab[safe_model(model)][clamp_sensor_code(code)]; }
@@ -233,7 +229,7 @@ int decode_device_type(int d, int v) {
 }
 
 int decode_device_type() {
-  return decode_device_type(low_word_signed(ol_regs[0]), low_word_signed(ol_regs[2]));
+  return decode_device_type(reg_low16(ol_regs[0]), reg_low16(ol_regs[2]));
 }
 
 bool firmware_supported(int model, int fw) {
@@ -245,8 +241,8 @@ int aout_mode_of(int reg26) { return ((reg26 >> 8) & 0xFF) <= 20 ? 1 : 0; }
 
 t_model_check assess_device_model(const reg_image& img, int cur_dev_mode, int cur_aout_mode) {
   t_model_check r;
-  r.fw_version = low_word_signed(img[4]);
-  r.dev_mode = decode_device_type(low_word_signed(img[0]), low_word_signed(img[2]));
+  r.fw_version = reg_low16(img[4]);
+  r.dev_mode = decode_device_type(reg_low16(img[0]), reg_low16(img[2]));
   if (r.dev_mode == 0) {
     r.result = 1;
     return r;

@@ -100,6 +100,9 @@ extern const std::array<std::array<t_raw_limits, kSensorCount>, kModelCount> sen
 
 // Clamp a sensor type code into 0 .. 20.
 int clamp_sensor_code(int code);
+// Sensor code held in parameter register `param_reg` (0, 30 or 99) of `img`, read as the
+// device word (low 16 bits, signed) and clamped; 0 for a register outside the parameter block.
+int sensor_code_of(const reg_image& img, int param_reg = 99);
 // Sensor code from parameter register 99 of dev_regs (source 0) or ol_regs (source 1), clamped.
 int sensor_code(int source);
 // Clamped sensor code held in parameter register `param_reg` of dev_regs (0, 30 or 99).

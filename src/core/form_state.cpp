@@ -10,12 +10,6 @@ namespace {
 
 int reg(const reg_image& regs, int r) { return regs[kParamBase + r] & 0xFFFF; }
 
-// Sensor code held in parameter register r, read as the device holds it (its low 16 bits,
-// signed) and clamped, as the limits, the units and the sensor list read it.
-int sensor_code_in(const reg_image& regs, int r) {
-  return clamp_sensor_code(static_cast<std::int16_t>(reg(regs, r)));
-}
-
 void add(t_visibility_list& l, const char* name, bool visible) { l.emplace_back(QString::fromLatin1(name), visible); }
 void add(t_visibility_list& l, const QString& name, bool visible) { l.emplace_back(name, visible); }
 
@@ -78,7 +72,7 @@ t_form_state form_state(int model, int aout_mode, const reg_image& regs) {
   for (const char* p : {"tab_inp_vaq", "tab_cal_pt100", "tab_cal_rui"}) add(l, p, vaq);
   for (const char* p : {"tab_inp_qor", "tab_cal_qor"}) add(l, p, !vaq);
   if (vaq) {
-    const t_sensor_row& s = sensor_tab[sensor_code_in(regs, 99)];
+    const t_sensor_row& s = sensor_tab[sensor_code_of(regs, 99)];
     add(l, "grp_vaq_meas_phy", s.physical);
     for (const char* n : {"lbl_vaq_lead", "txt_vaq_lead", "lbl_vaq_lead_u"}) add(l, n, s.two_wire);
   } else {
@@ -114,7 +108,7 @@ std::vector<int> pt100_cal_codes() { return {9, 10, 11}; }
 std::vector<int> th_cal_codes() { return {0, 1, 2, 3, 4, 5, 6, 7, 8, 20}; }
 
 QString th_cal_unit(const reg_image& regs) {
-  return sensor_code_in(regs, 30) == 20 ? QStringLiteral("mV") : QStringLiteral("°C");
+  return sensor_code_of(regs, 30) == 20 ? QStringLiteral("mV") : QStringLiteral("°C");
 }
 
 QStringList phys_unit_labels() {

@@ -115,8 +115,6 @@ t_param_limits shown_limits(const t_param_row& row);
 
 // Parameter register address of a row (1000 + register).
 constexpr int param_address(const t_param_row& row) { return kParamBase + row.reg; }
-// Low 16 bits of a register cell read as a signed value.
-constexpr std::int32_t reg_low16(std::int32_t v) { return static_cast<std::int16_t>(v & 0xFFFF); }
 // Output value in the units shown: halved toward zero in voltage mode.
 std::int32_t out_shown_value(std::int32_t raw);
 

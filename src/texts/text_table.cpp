@@ -728,8 +728,7 @@ QString form_caption_text(int w) {
 QString phys_unit_text(const reg_image& image) {
   const int model = model_index();
   if (!is_vaq(model)) return unpack_shown_text(image, kParamBase + 115, 8);
-  // The sensor code is the signed register word, clamped, as in sensor_code().
-  const int s = clamp_sensor_code(static_cast<std::int16_t>(image[kParamBase + 99] & 0xFFFF));
+  const int s = sensor_code_of(image);
   if (sensor_tab[s].physical) return unpack_shown_text(image, kParamBase + 115, 8);
   return QString::fromUtf8(sensor_tab[s].unit);
 }
