@@ -29,11 +29,7 @@ QString fmt_fixed(std::int64_t value, int decimals) {
   return s;
 }
 
-namespace {
-
-// Signed decimal integer: an optional sign followed by at least one ASCII digit, nothing else.
-// Refuses values outside the signed 32-bit range.
-t_fixed_parse to_int32(const QString& s) {
+t_fixed_parse parse_int32(QStringView s) {
   t_fixed_parse r;
   qsizetype i = 0;
   bool negative = false;
@@ -56,14 +52,12 @@ t_fixed_parse to_int32(const QString& s) {
   return r;
 }
 
-}  // namespace
-
 t_fixed_parse parse_fixed(const QString& text, int decimals) {
   QString t = text;
   const qsizetype sep = t.indexOf(dec_sep);
   if (decimals <= 0) {
     if (sep >= 0) t.truncate(sep);
-    return to_int32(t);
+    return parse_int32(t);
   }
   qsizetype p = sep;
   if (p < 0) {
@@ -72,7 +66,7 @@ t_fixed_parse parse_fixed(const QString& text, int decimals) {
   }
   const qsizetype have = t.size() - 1 - p;
   if (have < decimals) t.append(QString(decimals - have, QLatin1Char('0')));
-  return to_int32(t.left(p) + t.mid(p + 1, decimals));
+  return parse_int32(t.left(p) + t.mid(p + 1, decimals));
 }
 
 bool parse_fixed(const QString& text, int decimals, std::int32_t& value) {

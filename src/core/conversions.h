@@ -3,6 +3,7 @@
 // locale's decimal separator, eight-character texts in the device character set, key filter.
 #include <QChar>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 
 #include "core/common_data.h"
@@ -21,6 +22,10 @@ struct t_fixed_parse {
   std::int32_t value = 0;  // 0 on failure
   bool ok = false;
 };
+
+// Whole text as a signed 32-bit decimal integer: an optional sign followed by at least one
+// ASCII digit, nothing else; a value outside the 32-bit range is refused.
+t_fixed_parse parse_int32(QStringView text);
 
 // Parse a fixed-point text with `decimals` places. Fraction digits beyond them are dropped,
 // a value whose digits do not fit into a signed 32-bit integer is refused.

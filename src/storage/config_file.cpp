@@ -21,26 +21,11 @@ constexpr int kFwReg = 4;          // firmware version x 100 in the identificati
 constexpr int kLegacySlots = 1000;  // parameter slots of a legacy file
 constexpr int kEmptyFields = 7;     // unused fields between output mode and the parameters
 
-// Whole-text conversion to a 32-bit integer: optional sign, decimal digits, nothing else.
+// Whole-text 32-bit integer; `out` keeps its value when the text is not one.
 bool to_int32(QStringView s, std::int64_t& out) {
-  qsizetype i = 0;
-  bool neg = false;
-  if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) {
-    neg = s[i] == QLatin1Char('-');
-    ++i;
-  }
-  if (i >= s.size()) return false;
-  std::int64_t v = 0;
-  for (; i < s.size(); ++i) {
-    const char16_t c = s[i].unicode();
-    if (c < u'0' || c > u'9') return false;
-    v = v * 10 + (c - u'0');
-    if (v > 2147483648LL) return false;
-  }
-  if (neg) v = -v;
-  if (v > INT32_MAX || v < INT32_MIN) return false;
-  out = v;
-  return true;
+  const t_fixed_parse r = parse_int32(s);
+  if (r.ok) out = r.value;
+  return r.ok;
 }
 
 int int_or(QStringView s, int fallback) {
