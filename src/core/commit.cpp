@@ -37,15 +37,6 @@ t_edit_commit commit_number(const QString& text, int address, int decimals, t_pa
   return r;
 }
 
-bool is_blank_or_control(QChar c) { return c.unicode() <= 32; }
-
-QString trim_blanks(const QString& text) {
-  qsizetype b = 0, e = text.size();
-  while (b < e && is_blank_or_control(text[b])) ++b;
-  while (e > b && is_blank_or_control(text[e - 1])) --e;
-  return text.mid(b, e - b);
-}
-
 std::int32_t low_word(std::int32_t v) { return v & 0xFFFF; }
 std::int32_t with_bits(std::int32_t v, std::uint32_t bits, bool on) {
   return on ? static_cast<std::int32_t>(static_cast<std::uint32_t>(v) | bits)

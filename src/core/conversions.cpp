@@ -131,6 +131,13 @@ QString unpack_shown_text(const reg_image& img, int address, int length) {
   return printable_text(unpack_text(img, address, length));
 }
 
+QString trim_blanks(const QString& text) {
+  qsizetype b = 0, e = text.size();
+  while (b < e && text[b].unicode() <= 32) ++b;
+  while (e > b && text[e - 1].unicode() <= 32) --e;
+  return text.mid(b, e - b);
+}
+
 void pack_text(reg_image& img, int address, int length, const QString& text) {
   const int regs = length / 2;
   if (regs <= 0 || address < 0 || regs > kRegCount - address) return;

@@ -46,6 +46,8 @@ QString unpack_text(const reg_image& img, int address, int length);
 QString unpack_shown_text(const reg_image& img, int address, int length);
 // A register text with its non-printing codes (0 .. 31, 127 .. 159) replaced by blanks.
 QString printable_text(const QString& text);
+// A text without the blanks and control codes (0 .. 32) at either end.
+QString trim_blanks(const QString& text);
 // Store a text into `length / 2` registers of dev_regs (or of img), padded with blanks.
 void pack_text(int address, int length, const QString& text);
 void pack_text(reg_image& img, int address, int length, const QString& text);

@@ -31,20 +31,13 @@ void set_menu(bool on) {
   g_menu_enabled = on;
   if (hooks().set_menu_enabled) hooks().set_menu_enabled(on);
 }
-
-QString trim_controls(const QString& s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && s[b].unicode() <= 32) ++b;
-  while (e > b && s[e - 1].unicode() <= 32) --e;
-  return s.mid(b, e - b);
-}
 }  // namespace
 
 void set_restore_hooks(t_restore_hooks h) { hooks() = std::move(h); }
 bool restore_menu_enabled() { return g_menu_enabled; }
 
 QString restore_serial_number() {
-  return trim_controls(unpack_text(dev_regs, kSerialReg, kSerialChars));
+  return trim_blanks(unpack_text(dev_regs, kSerialReg, kSerialChars));
 }
 
 QString restore_file_name(const QString& dev_type, const QString& ser_num) {
