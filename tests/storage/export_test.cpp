@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QHash>
-#include <csignal>
 
 #include "core/common_data.h"
 #include "core/conversions.h"
@@ -179,10 +178,7 @@ TEST_F(Export, FailedWritesKeepTheOldFile) {
     // The disk fills up while the buffer is written out.
     rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lim = saved;
-    lim.rlim_cur = 512;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
+    limit_file_size(512);
     const bool ok = write_export_file(path, big, true);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(ok);

@@ -2,11 +2,13 @@
 // A private per-user folder for every test: HOME and XDG_CONFIG_HOME point into a temporary
 // folder, so nothing touches the real home. File errors are collected instead of printed.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <csignal>
 #include <optional>
 
 #include "storage/startup_log.h"
@@ -14,6 +16,17 @@
 #include "storage/work_dir.h"
 
 namespace kvl::test {
+
+// Lets the "disk fill up" at `bytes`: caps the size of files this process writes and ignores
+// SIGXFSZ, so an oversized write fails instead of ending the program. The caller restores the
+// limit it saved with getrlimit(RLIMIT_FSIZE).
+inline void limit_file_size(rlim_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit lim{};
+  ::getrlimit(RLIMIT_FSIZE, &lim);
+  lim.rlim_cur = bytes;
+  ::setrlimit(RLIMIT_FSIZE, &lim);
+}
 
 class StorageTest : public ::testing::Test {
  protected:

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <csignal>
 #include <functional>
 
 #include "storage_fixture.h"
@@ -139,22 +138,14 @@ TEST_F(Sum, FailedWriteKeepsOldFileAndReports) {
       // The disk fills up in the middle of the write.
       {"disk full", QString(200000, QChar(u'q')),
        [](const QString& dir) {
-         std::signal(SIGXFSZ, SIG_IGN);
-         rlimit lim{};
-         ::getrlimit(RLIMIT_FSIZE, &lim);
-         lim.rlim_cur = 4096;
-         ::setrlimit(RLIMIT_FSIZE, &lim);
+         limit_file_size(4096);
          return dir + "/x.cfg";
        },
        [&saved_limit] { ::setrlimit(RLIMIT_FSIZE, &saved_limit); }},
       // A small file fills the disk only when its buffer is written out at the end.
       {"disk full, small file", QString(3000, QChar(u'q')),
        [](const QString& dir) {
-         std::signal(SIGXFSZ, SIG_IGN);
-         rlimit lim{};
-         ::getrlimit(RLIMIT_FSIZE, &lim);
-         lim.rlim_cur = 1024;
-         ::setrlimit(RLIMIT_FSIZE, &lim);
+         limit_file_size(1024);
          return dir + "/x.cfg";
        },
        [&saved_limit] { ::setrlimit(RLIMIT_FSIZE, &saved_limit); }},
