@@ -39,7 +39,7 @@ void TMain_Form::install_device_hooks() {
   };
   t_device_hooks h;
   h.status_text = [self](int panel, const QString& text) {
-    if (self) self->set_status_panel(panel, QStringLiteral("    ") + text);
+    if (self) self->set_status_text(text, panel);
   };
   h.panel_text = [self](const QString& panel, const QString& text) {
     if (!self) return;
