@@ -69,6 +69,12 @@ void fill_items(QComboBox* c, const std::vector<int>& codes) {
   c->addItems(items);
 }
 
+void show_popup_at(QMenu* menu, QWidget* anchor) {
+  if (menu && anchor) menu->popup(anchor->mapToGlobal(QPoint(0, 0)));
+}
+
+}  // namespace
+
 void select_first_visible_tab(QTabWidget* pc) {
   for (int i = 0; i < pc->count(); ++i) {
     if (pc->isTabVisible(i)) {
@@ -77,12 +83,6 @@ void select_first_visible_tab(QTabWidget* pc) {
     }
   }
 }
-
-void show_popup_at(QMenu* menu, QWidget* anchor) {
-  if (menu && anchor) menu->popup(anchor->mapToGlobal(QPoint(0, 0)));
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Commits

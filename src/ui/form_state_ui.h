@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QTabWidget;
 
 namespace kvl {
 
@@ -26,6 +27,9 @@ void commit_check(QCheckBox* c);
 void commit_combo(QComboBox* c);
 
 // --- Form state -------------------------------------------------------------------------------
+
+// Selects the first page of a page control that is shown for the current model.
+void select_first_visible_tab(QTabWidget* pc);
 
 // Applies every model-, mode- and register-dependent visibility and caption; ends with the
 // access-state refresh and the parameter checksum. Reads the register image, never writes it.

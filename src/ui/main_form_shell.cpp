@@ -41,16 +41,6 @@ namespace kvl {
 
 namespace {
 
-// Selects the first page of a page control that is shown for the current model.
-void select_first_visible_tab(QTabWidget* pc) {
-  for (int i = 0; i < pc->count(); ++i) {
-    if (pc->isTabVisible(i)) {
-      pc->setCurrentIndex(i);
-      return;
-    }
-  }
-}
-
 // Keeps the custom logo scaled proportionally into Image1 whenever the label changes its size.
 class logo_fitter : public QObject {
  public:
