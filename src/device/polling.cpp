@@ -21,7 +21,6 @@ constexpr int kRegPhysEnd = kParamBase + 81;
 constexpr int kRegPhysDecp = kParamBase + 82;
 constexpr int kRegTempBeg = kParamBase + 97;
 constexpr int kRegTempEnd = kParamBase + 98;
-constexpr int kRegSensor = kParamBase + 99;
 constexpr int kRegAlarmVal = kParamBase + 109;   // 109 .. 112
 constexpr int kRegUnit = kParamBase + 115;       // 115 .. 118, eight characters
 constexpr int kRegOut2V = kParamBase + 51;
@@ -143,7 +142,7 @@ int clamp_decp(int decp) { return std::clamp(decp, 0, 3); }
 t_ui_update setup_online_display(const reg_image& ol, int model, int aout_mode, t_ol_status& st) {
   model = std::clamp(model, 0, kModelCount - 1);
   const bool vaq = is_vaq(model);
-  st.sensor_id = clamp_sensor_code(ol[kRegSensor]);
+  st.sensor_id = sensor_code_of(ol);
   st.th_rl_mode = false;
   st.t_comp_mode = false;
   const bool physical = !vaq || sensor_tab[st.sensor_id].physical;

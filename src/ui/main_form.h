@@ -228,6 +228,9 @@ class TMain_Form : public QWidget {
   // Installs the window side of the device operations (timer, cursor, status and identity
   // panels, model change, refresh after a read, the memo, the serial-number switch).
   void install_device_hooks();
+  // The window after a parameter set was read from the device into dev_regs: texts, values,
+  // identity panels and form state.
+  void refresh_after_read();
   // --- end: reading and programming ---
   // --- area: polling and bus scan (main_form_poll.cpp) ---
   // Status bar panel `panel` (0..2) := four blanks followed by the text.

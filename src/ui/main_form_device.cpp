@@ -20,6 +20,13 @@ namespace kvl {
 // ---------------------------------------------------------------------------------------------
 // Window side of the device operations
 
+void TMain_Form::refresh_after_read() {
+  restore_lng_main();
+  restore_form();
+  show_dev_ident(0);
+  set_form_state(*this);
+}
+
 void TMain_Form::install_device_hooks() {
   QPointer<TMain_Form> self(this);
   poll_timer_hook = [self](bool on) {
@@ -49,11 +56,7 @@ void TMain_Form::install_device_hooks() {
     if (self) model_changed(*self);
   };
   h.read_refresh = [self] {
-    if (!self) return;
-    self->restore_lng_main();
-    self->restore_form();
-    show_dev_ident(0);
-    set_form_state(*self);
+    if (self) self->refresh_after_read();
   };
   h.memo_text = [self] {
     if (self)

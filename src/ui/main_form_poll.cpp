@@ -123,10 +123,7 @@ void TMain_Form::Timer1Timer() {
             // counts as present before the window is refreshed, so the access state sees it.
             dev_regs = ol_regs;
             common_setup.cfg_loaded = true;
-            restore_lng_main();
-            restore_form();
-            show_dev_ident(0);
-            set_form_state(*this);
+            refresh_after_read();
             save_restore_point();
           }
           setup_online_display();
