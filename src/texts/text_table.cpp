@@ -1,9 +1,8 @@
-// The text table with its 640 default texts and the lookups on it.
+// The text table with its 640 default texts, the rows added after them, and the lookups on it.
 #include "texts/text_table.h"
 
 #include <cstdint>
 
-#include <QGuiApplication>
 
 #include "core/conversions.h"
 #include "core/device_model.h"
@@ -665,11 +664,45 @@ constexpr t_lbl_row kRows[] = {
 
 static_assert(std::size(kRows) == kTextRows, "the text table has exactly 640 rows");
 
+// Rows added after the language pack format was fixed. They follow row 639; no pack covers
+// them, so they keep these texts whatever pack is loaded.
+constexpr t_lbl_row kExtraRows[] = {
+    /* 640 */ {"mesage_text_100", 6, kMsgDescriptionCut, 0, "Die Beschreibung ist länger, als ein Gerät speichern kann, und wurde auf %1 Zeichen gekürzt.", 0x0},
+    /* 641 */ {"mesage_text_101", 6, kMsgWrongModel, 0, "Programmierung nicht möglich!|Das angeschlossene Gerät ist ein %1, die Parameter im Fenster gehören zu einem %2. Es wurde nichts übertragen.", 0x0},
+    /* 642 */ {"mesage_text_102", 6, kMsgProgUnknownDevice, 0, "Programmierung nicht möglich!|Das angeschlossene Gerät wurde nicht erkannt (Gerätecode %1, Variante %2), die Parameter im Fenster gehören zu einem %3. Es wurde nichts übertragen.", 0x0},
+    /* 643 */ {"mesage_text_103", 6, kMsgProgFirmware, 0, "Programmierung nicht möglich!|Die Firmware-Version %1 des angeschlossenen Geräts (%2) wird nicht unterstützt. Es wurde nichts übertragen.", 0x0},
+    /* 644 */ {"mesage_text_104", 6, kMsgPartlyProgrammed, 0, "Übertragung unvollständig! Das Gerät ist möglicherweise nur teilweise programmiert und muss erneut programmiert werden.", 0x0},
+    /* 645 */ {"mesage_text_105", 6, kMsgFailedStep, 0, "Abgebrochen bei: %1", 0x0},
+    /* 646 */ {"mesage_text_106", 6, kMsgStepParamBlock, 0, "Parameterblock (Register %1 bis %2)", 0x0},
+    /* 647 */ {"mesage_text_107", 6, kMsgStepSerial, 0, "Seriennummer (Register %1 bis %2)", 0x0},
+    /* 648 */ {"mesage_text_108", 6, kMsgStepStore, 0, "Speicherbefehl (Register %1)", 0x0},
+    /* 649 */ {"mesage_text_109", 6, kMsgStepDescription, 0, "Beschreibung", 0x0},
+    /* 650 */ {"mesage_text_110", 6, kMsgPortMissing, 0, "%1 ist nicht vorhanden: Adapter nicht eingesteckt oder Gerätedatei fehlt.", 0x0},
+    /* 651 */ {"mesage_text_111", 6, kMsgPortPermission, 0, "Keine Berechtigung für %1. Zugriff haben Mitglieder der Gruppe „%2“.", 0x0},
+    /* 652 */ {"mesage_text_112", 6, kMsgPortPermissionNoGroup, 0, "Keine Berechtigung für %1.", 0x0},
+    /* 653 */ {"mesage_text_113", 6, kMsgPortBusy, 0, "%1 wird bereits von einem anderen Programm benutzt, vielleicht von einer zweiten Instanz dieses Programms.", 0x0},
+    /* 654 */ {"mesage_text_114", 6, kMsgPortNotSerial, 0, "%1 ist keine serielle Schnittstelle.", 0x0},
+    /* 655 */ {"mesage_text_115", 6, kMsgPortSettings, 0, "%1 nimmt die Schnittstelleneinstellungen (%2) nicht an.", 0x0},
+    /* 656 */ {"mesage_text_116", 6, kMsgPortOther, 0, "%1 kann nicht geöffnet werden: %2", 0x0},
+    /* 657 */ {"mesage_text_117", 6, kMsgPortUnmapped, 0, "Für %1 ist keine Gerätedatei eingerichtet.", 0x0},
+    /* 658 */ {"mesage_text_118", 6, kMsgNoAnswerAt, 0, "Keine Antwort vom Gerät mit Adresse %2 an %1.", 0x0},
+};
+
+static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");
+
 constexpr std::array<t_lbl_row, kTextRows> make_table() {
   std::array<t_lbl_row, kTextRows> t{};
   for (int i = 0; i < kTextRows; ++i) t[i] = kRows[i];
   return t;
 }
+
+constexpr std::array<t_lbl_row, kExtraTextRows> make_extra_table() {
+  std::array<t_lbl_row, kExtraTextRows> t{};
+  for (int i = 0; i < kExtraTextRows; ++i) t[i] = kExtraRows[i];
+  return t;
+}
+
+constexpr t_lbl_row kNoRow = {"spare", tk_spare, -1, 0, "", 0x0};
 
 std::array<QString, kTextRows> default_texts() {
   std::array<QString, kTextRows> t;
@@ -677,23 +710,35 @@ std::array<QString, kTextRows> default_texts() {
   return t;
 }
 
-// First row matching `pred` in table order, or -1.
+// First row matching `pred` in table order (the pack rows, then the added ones), or -1.
 template <class Pred>
 int first_row(Pred pred) {
-  for (int i = 0; i < kTextRows; ++i)
-    if (pred(lbl_tab[i])) return i;
+  for (int i = 0; i < kAllTextRows; ++i)
+    if (pred(text_row(i))) return i;
   return -1;
 }
 
 QString sensor_text(int kind, int number) {
   if (number < 0) return {};
   const int row = first_row([&](const t_lbl_row& r) { return r.kind == kind && r.number == number; });
-  return row < 0 ? QString() : expand_line_breaks(lbl_txt[row]);
+  return row < 0 ? QString() : expand_line_breaks(row_text(row));
 }
 
 }  // namespace
 
 constinit const std::array<t_lbl_row, kTextRows> lbl_tab = make_table();
+constinit const std::array<t_lbl_row, kExtraTextRows> lbl_tab_extra = make_extra_table();
+
+const t_lbl_row& text_row(int r) {
+  if (r >= 0 && r < kTextRows) return lbl_tab[r];
+  if (r >= kTextRows && r < kAllTextRows) return lbl_tab_extra[r - kTextRows];
+  return kNoRow;
+}
+
+QString row_text(int r) {
+  if (r >= 0 && r < kTextRows) return lbl_txt[r];
+  return default_text(r);
+}
 
 // Filled with the defaults already at load time, so a lookup before init_texts still finds text.
 std::array<QString, kTextRows> lbl_txt = default_texts();
@@ -701,8 +746,8 @@ std::array<QString, kTextRows> lbl_txt = default_texts();
 void init_texts() { lbl_txt = default_texts(); }
 
 QString default_text(int row) {
-  if (row < 0 || row >= kTextRows) return {};
-  return QString::fromUtf8(lbl_tab[row].text);
+  if (row < 0 || row >= kAllTextRows) return {};
+  return QString::fromUtf8(text_row(row).text);
 }
 
 QString expand_line_breaks(const QString& text) {
@@ -717,12 +762,12 @@ QString expand_line_breaks(const QString& text) {
 QString msg_text(int n) {
   const int row = first_row([&](const t_lbl_row& r) { return r.kind == tk_message && r.number == n; });
   if (row < 0) return QString::fromLatin1(kUnknownTextIndex);
-  return expand_line_breaks(lbl_txt[row]);
+  return expand_line_breaks(row_text(row));
 }
 
 QString form_caption_text(int w) {
   const int row = first_row([&](const t_lbl_row& r) { return r.kind == tk_form_caption && r.number == w; });
-  return row < 0 ? QString() : lbl_txt[row];
+  return row < 0 ? QString() : row_text(row);
 }
 
 QString phys_unit_text(const reg_image& image) {
@@ -742,7 +787,7 @@ QString control_text(const QString& name, text_role role, int w) {
   });
   if (row < 0) return {};
   QString raw;
-  switch (lbl_tab[row].kind) {
+  switch (text_row(row).kind) {
     case tk_phys_unit:
       raw = phys_unit_text(dev_regs);
       break;
@@ -760,7 +805,7 @@ QString control_text(const QString& name, text_role role, int w) {
       raw = sensor_code_reg(30) == 20 ? QStringLiteral("mV") : QStringLiteral("°C");
       break;
     default:
-      raw = lbl_txt[row];
+      raw = row_text(row);
       break;
   }
   return expand_line_breaks(raw);
@@ -776,18 +821,27 @@ QString sensor_info_text(int s) {
 
 t_app_texts app_texts() {
   t_app_texts t;
-  for (int i = 0; i < kTextRows; ++i) {
-    if (lbl_tab[i].kind == tk_app_title) t.title = lbl_txt[i];
-    if (lbl_tab[i].kind == tk_work_dir) t.work_dir = lbl_txt[i];
+  for (int i = 0; i < kAllTextRows; ++i) {
+    if (text_row(i).kind == tk_app_title) t.title = row_text(i);
+    if (text_row(i).kind == tk_work_dir) t.work_dir = row_text(i);
   }
   return t;
 }
 
+namespace {
+QString& app_title_store() {
+  static QString title = QStringLiteral("Korvalis8");
+  return title;
+}
+}  // namespace
+
 void apply_app_texts(QString& work_dir) {
   const t_app_texts t = app_texts();
-  QGuiApplication::setApplicationDisplayName(t.title);
+  app_title_store() = t.title;
   work_dir = t.work_dir;
 }
+
+QString application_title() { return app_title_store(); }
 
 int find_text_row(const QString& key) {
   return first_row([&](const t_lbl_row& r) { return key == QLatin1String(r.key); });

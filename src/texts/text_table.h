@@ -3,7 +3,9 @@
 // captions, unit labels, sensor names and hints, numbered messages), its default German texts,
 // the texts in use and the lookups by message number, window number and control name.
 //
-// Row positions 0..639 are the language pack format and never change.
+// Row positions 0..639 are the language pack format and never change. Rows from 640 on were
+// added later: no language pack covers them, so they always show their German default text,
+// whatever pack is loaded, and a pack (or the basic-language export) still has exactly 640 texts.
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -12,7 +14,40 @@
 
 namespace kvl {
 
-constexpr int kTextRows = 640;
+constexpr int kTextRows = 640;                           // rows a language pack carries
+constexpr int kExtraTextRows = 19;                       // rows 640 .. 658, German only
+constexpr int kAllTextRows = kTextRows + kExtraTextRows;
+
+// Messages added after the pack format was fixed (rows from 640 on, German only), numbered
+// from 100 on so that they stay apart from the catalogue 0..97 a language pack translates.
+// Texts with %1, %2, ... are filled in with QString::arg.
+
+// The description was cut to what a device holds; %1 = its length in characters.
+constexpr int kMsgDescriptionCut = 100;
+// Programming refused before anything was written: %1 device model, %2 model of the set.
+constexpr int kMsgWrongModel = 101;
+// %1 device code, %2 variant, %3 model of the set.
+constexpr int kMsgProgUnknownDevice = 102;
+// %1 firmware version, %2 device model.
+constexpr int kMsgProgFirmware = 103;
+// A write failed after the first request had arrived: the device may be partly programmed.
+constexpr int kMsgPartlyProgrammed = 104;
+constexpr int kMsgFailedStep = 105;          // "Abgebrochen bei: %1", %1 one of the steps below
+constexpr int kMsgStepParamBlock = 106;      // %1, %2 first and last register
+constexpr int kMsgStepSerial = 107;          // %1, %2 first and last register
+constexpr int kMsgStepStore = 108;           // %1 register
+constexpr int kMsgStepDescription = 109;
+// Why a port did not open; %1 = the port as "COMn (device file)".
+constexpr int kMsgPortMissing = 110;
+constexpr int kMsgPortPermission = 111;      // %2 = the group that gives access
+constexpr int kMsgPortPermissionNoGroup = 112;
+constexpr int kMsgPortBusy = 113;
+constexpr int kMsgPortNotSerial = 114;
+constexpr int kMsgPortSettings = 115;        // %2 = the line settings, e.g. "9600 Baud, 8E1"
+constexpr int kMsgPortOther = 116;           // %2 = the system's error text
+constexpr int kMsgPortUnmapped = 117;        // %1 = "COMn": no device file for that number
+// The device did not answer: %1 = port, %2 = Modbus address.
+constexpr int kMsgNoAnswerAt = 118;
 
 // What a row of the text table is for.
 enum t_text_kind : int {
@@ -50,11 +85,20 @@ struct t_lbl_row {
   std::uint32_t family_mask;  // 0 = every model; see row_excluded
 };
 
-// The constant table, exactly kTextRows rows.
+// The constant table, exactly kTextRows rows: the rows a language pack carries.
 extern const std::array<t_lbl_row, kTextRows> lbl_tab;
+// The rows added after the pack format was fixed; row kTextRows + i is lbl_tab_extra[i].
+extern const std::array<t_lbl_row, kExtraTextRows> lbl_tab_extra;
 
-// The texts in use, one per row of lbl_tab at the same position.
+// The texts in use, one per row of lbl_tab at the same position (a language pack replaces
+// them). The added rows have no entry here: their text is always the default.
 extern std::array<QString, kTextRows> lbl_txt;
+
+// Row r of the whole table, 0 .. kAllTextRows - 1 (an empty "spare" row outside).
+const t_lbl_row& text_row(int r);
+// The text in use for row r: lbl_txt for a pack row, the default for an added row, empty
+// outside the table. Not expanded.
+QString row_text(int r);
 
 // The text given for an unknown message number.
 inline constexpr const char* kUnknownTextIndex = "text index unknown...";
@@ -65,11 +109,11 @@ enum class text_role { caption, hint };
 // lbl_txt := the default texts.
 void init_texts();
 
-// The default text of row `row` as a QString (empty for a row outside 0..639).
+// The default text of row `row` as a QString (empty for a row outside 0 .. kAllTextRows - 1).
 QString default_text(int row);
 
-// Message n of the catalogue (keys mesage_text_00 .. mesage_text_97), line breaks expanded;
-// "text index unknown..." when the table has no such message.
+// Message n of the catalogue (keys mesage_text_00 .. mesage_text_97, and the added messages
+// from 100 on), line breaks expanded; "text index unknown..." when the table has no such message.
 QString msg_text(int n);
 
 // Caption of window w (not expanded); empty when the table has none.
@@ -98,8 +142,12 @@ struct t_app_texts {
 };
 t_app_texts app_texts();
 
-// Sets the application title (display name) and stores the work directory text in `work_dir`.
+// Sets the application title and stores the work directory text in `work_dir`.
 void apply_app_texts(QString& work_dir);
+// The application title: "Korvalis8" until apply_app_texts takes it from the texts. It names the
+// program (in plain message boxes); window captions are the windows' own texts and never carry
+// it, so it is not the toolkit's display name, which the toolkit would append to every caption.
+QString application_title();
 
 // First row index with the given key (exact, case-sensitive), or -1. Handy for the walkers.
 int find_text_row(const QString& key);

@@ -359,6 +359,39 @@ TEST_F(LangPack, ExportChecksumAndLoadRoundTrip) {
   EXPECT_EQ(current_texts(), sample_texts());
 }
 
+// Fault caught: the rows added after 640 leaking into the pack format - a pack of 640 texts
+// refused, an added message overwritten or emptied by a pack, or the export listing the added
+// rows so that a pack made from it no longer has 640 texts.
+TEST_F(LangPack, AddedRowsKeepTheirGermanTextAndStayOutOfTheExport) {
+  bool ok = false;
+  EXPECT_EQ(load_bytes(pack_bytes(with_checksum(sample_texts())), &ok), QString());
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(msg_text(16), QStringLiteral("T%1").arg(542 + 16));  // a pack row: translated
+  for (int r = kTextRows; r < kAllTextRows; ++r) {
+    EXPECT_EQ(row_text(r), default_text(r)) << r;
+    EXPECT_EQ(msg_text(text_row(r).number), expand_line_breaks(default_text(r))) << r;
+  }
+  EXPECT_EQ(msg_text(kMsgPortBusy).arg("COM5 (/dev/ttyUSB0)"),
+            QString::fromUtf8("COM5 (/dev/ttyUSB0) wird bereits von einem anderen Programm benutzt, vielleicht "
+                              "von einer zweiten Instanz dieses Programms."));
+
+  // The export made while the pack is active has the 640 pack texts and the checksum line, and
+  // none of the added texts; with its checksum set it loads as a pack again.
+  ASSERT_TRUE(save_basic_language(dir_.path()));
+  const QString path = dir_.filePath(QStringLiteral("kvl_basic_lng.txt"));
+  const t_pack_split sp = split_pack_bytes(read(path));
+  ASSERT_TRUE(sp.ok);
+  ASSERT_EQ(sp.lines.size(), kPackLines);
+  EXPECT_EQ(sp.lines.mid(0, kTextRows), sample_texts());
+  for (int r = kTextRows; r < kAllTextRows; ++r) EXPECT_FALSE(sp.lines.contains(default_text(r))) << r;
+  ASSERT_TRUE(write_pack_checksum(path));
+  init_texts();
+  QString log;
+  ASSERT_TRUE(load_language_pack(path, log)) << log.toStdString();
+  EXPECT_EQ(current_texts(), sample_texts());
+  EXPECT_EQ(msg_text(kMsgDescriptionCut), default_text(kTextRows));
+}
+
 TEST_F(LangPack, ChecksumWriterAcceptsTextsWithOrWithoutAChecksumLine) {
   const QStringList texts = sample_texts();
   const QString with_line = write(QStringLiteral("a.lngpack"), pack_bytes(QStringList(texts) << QStringLiteral("deadbeef")));

@@ -90,7 +90,40 @@ TEST_F(TextTable, HasExactly640RowsAndEveryAreaStartsAndEndsWhereThePacksExpect)
   EXPECT_EQ(default_text(541), QString());
   EXPECT_EQ(default_text(252), q("No blink on error memory"));
   EXPECT_EQ(default_text(-1), QString());
-  EXPECT_EQ(default_text(640), QString());
+  EXPECT_EQ(default_text(kAllTextRows), QString());
+}
+
+// Fault caught: an added message placed inside rows 0..639 (every pack would then overwrite it,
+// or the rows behind it would shift), or numbered into the translated catalogue 0..97.
+TEST_F(TextTable, AddedRowsFollowThePackRowsAndAreFoundByNumber) {
+  ASSERT_EQ(lbl_tab_extra.size(), static_cast<std::size_t>(kAllTextRows - kTextRows));
+  ASSERT_EQ(kTextRows, 640);
+  std::set<int> numbers;
+  for (int r = kTextRows; r < kAllTextRows; ++r) {
+    SCOPED_TRACE(r);
+    const t_lbl_row& row = text_row(r);
+    EXPECT_EQ(&row, &lbl_tab_extra[r - kTextRows]);
+    EXPECT_EQ(row.kind, tk_message);
+    EXPECT_GE(row.number, 100);
+    EXPECT_TRUE(numbers.insert(row.number).second) << "message " << row.number << " twice";
+    EXPECT_EQ(QString::fromLatin1(row.key), QStringLiteral("mesage_text_%1").arg(row.number));
+    EXPECT_FALSE(default_text(r).isEmpty());
+    EXPECT_EQ(row_text(r), default_text(r));
+    EXPECT_EQ(msg_text(row.number), expand_line_breaks(default_text(r)));
+    EXPECT_EQ(find_text_row(QString::fromLatin1(row.key)), r);
+  }
+  // The texts the window and the device operations rely on, exactly.
+  EXPECT_EQ(msg_text(kMsgDescriptionCut).arg(1999),
+            q("Die Beschreibung ist länger, als ein Gerät speichern kann, und wurde auf 1999 Zeichen gekürzt."));
+  EXPECT_EQ(msg_text(kMsgWrongModel).arg("QOR21", "VAQ21"),
+            q("Programmierung nicht möglich!\r\nDas angeschlossene Gerät ist ein QOR21, die Parameter im Fenster "
+              "gehören zu einem VAQ21. Es wurde nichts übertragen."));
+  // The numbers between the catalogue and the added messages stay unknown.
+  for (int n : {98, 99}) EXPECT_EQ(msg_text(n), QString::fromLatin1(kUnknownTextIndex)) << n;
+  // Outside the whole table: an empty spare row.
+  EXPECT_EQ(text_row(kAllTextRows).kind, tk_spare);
+  EXPECT_EQ(text_row(-1).kind, tk_spare);
+  EXPECT_EQ(row_text(kAllTextRows), QString());
 }
 
 TEST_F(TextTable, ReservedRowsAreExactlyTheListedRuns) {
