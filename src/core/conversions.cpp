@@ -138,6 +138,13 @@ QString trim_blanks(const QString& text) {
   return text.mid(b, e - b);
 }
 
+bool cut_description(QString& text) {
+  if (text.size() <= kDescriptionMaxChars) return false;
+  text.truncate(kDescriptionMaxChars);
+  if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
+  return true;
+}
+
 void pack_text(reg_image& img, int address, int length, const QString& text) {
   const int regs = length / 2;
   if (regs <= 0 || address < 0 || regs > kRegCount - address) return;

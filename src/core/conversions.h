@@ -48,6 +48,11 @@ QString unpack_shown_text(const reg_image& img, int address, int length);
 QString printable_text(const QString& text);
 // A text without the blanks and control codes (0 .. 32) at either end.
 QString trim_blanks(const QString& text);
+// Characters of a device description: 1000 registers of two bytes, one byte for the end code.
+constexpr int kDescriptionMaxChars = 2 * 1000 - 1;
+// Cuts a description that is longer than a device can hold to that length (never leaving half
+// of a CR LF pair at the end); true when something was cut.
+bool cut_description(QString& text);
 // Store a text into `length / 2` registers of dev_regs (or of img), padded with blanks.
 void pack_text(int address, int length, const QString& text);
 void pack_text(reg_image& img, int address, int length, const QString& text);

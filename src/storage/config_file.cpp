@@ -81,7 +81,11 @@ bool load_current_format(QStringView payload) {  // after the marker field
   r.skip(kEmptyFields);
   if (model_index_of(mode) < 0) mode = model_bit(m_qor21);  // no single model bit: model 8
   if (!parse_block_of(r.rest, param_count(model_index_of(mode)))) return false;
-  common_setup.comment_str = comment;
+  // A description longer than a device holds (a file edited by hand or made by another tool)
+  // is cut to what programming could send, and the user is told.
+  QString kept = comment;
+  if (cut_description(kept)) dlg_info(msg_text(kMsgDescriptionCut).arg(kDescriptionMaxChars));
+  common_setup.comment_str = kept;
   common_setup.comment_chg = true;
   ol_regs[kFwReg] = fw;
   common_setup.dev_mode = mode;

@@ -298,4 +298,12 @@ int dlg_auto_answer::answer(const t_dlg_record& r) {
   return otherwise_ == kDlgConfirm ? kDlgConfirm : kDlgCancel;
 }
 
+int caption_min_width(const QWidget* dlg) {
+  constexpr int kTitleBarExtras = 150;  // icon, close / maximise / minimise buttons, margins
+  // Title bars usually use a bold font somewhat larger than the program's.
+  QFont f = dlg->font();
+  f.setBold(true);
+  return QFontMetrics(f).horizontalAdvance(dlg->windowTitle()) * 6 / 5 + kTitleBarExtras;
+}
+
 }  // namespace kvl

@@ -89,6 +89,10 @@ QWidget* main_window();
 // over_main false, centres it on the screen.
 void center_dialog(QWidget* dlg, bool over_main = true);
 
+// The width a dialog needs so that a window manager's title bar shows its whole caption: the
+// caption in the program font, plus room for the title bar's icon and buttons.
+int caption_min_width(const QWidget* dlg);
+
 // dlg_error, dlg_info and dlg_question (core/user_messages.h) show this dialog once it is
 // installed as their handler; creating the dialog or an auto-answer installs it.
 void install_message_dialog();

@@ -1,7 +1,6 @@
 // Program entry: application, visual style, font, title, the windows in their order, event loop.
 #include <QApplication>
 #include <QFont>
-#include <QScreen>
 
 #include "ui/dlg_box.h"
 #include "ui/main_form.h"
@@ -12,7 +11,6 @@ int main(int argc, char** argv) {
   // The style is applied before any window exists; an unknown style leaves Qt's default look.
   kvl::apply_visual_style(QStringLiteral("Aqua Light Slate"));
   QApplication::setFont(kvl::program_font());
-  QApplication::setApplicationDisplayName(QStringLiteral("Korvalis8"));
 
   // The message dialog reports while the main window initialises.
   kvl::install_message_dialog();
@@ -21,11 +19,7 @@ int main(int argc, char** argv) {
   if (w.startup_failed) return 1;  // work directory missing: end without writing settings
   kvl::create_dialog_windows();
 
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {  // centred on the screen
-    QRect frame = w.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    w.move(frame.topLeft());
-  }
+  w.restore_place();
   w.show();
   return app.exec();
 }

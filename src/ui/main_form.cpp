@@ -1,5 +1,6 @@
 // The main window: construction glue, event routing to the handlers, key filters, texts.
 #include "ui/main_form.h"
+#include "ui/port_combo.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,10 +19,14 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "core/common_data.h"
+#include "core/conversions.h"
+#include "core/user_messages.h"
 #include "texts/text_table.h"
 #include "texts/text_walkers.h"
 
@@ -139,6 +144,18 @@ QLabel* TMain_Form::status_panel(int i) const {
   return (i >= 0 && i < 3) ? stb_panels_[i] : nullptr;
 }
 
+bool user_focus_reason(Qt::FocusReason reason) {
+  switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void TMain_Form::set_status_panel(int i, const QString& text) {
   if (QLabel* l = status_panel(i)) l->setText(text);
 }
@@ -213,10 +230,16 @@ bool TMain_Form::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::FocusIn: {
+      // Entering a control is the user's doing (Tab, Backtab, a click, a shortcut). Focus that
+      // arrives because a drop-down closed, the window was activated, or program code or a page
+      // switch moved it, enters nothing.
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      if (!user_focus_reason(reason)) break;
       if (auto* bar = qobject_cast<QScrollBar*>(watched)) {
         scr_cal_4maEnter(bar);
       } else if (watched->objectName() == QLatin1String("cmb_com_num")) {
-        cmb_com_numEnter();
+        // A click opens the list, which rebuilds it; rebuilding here as well would probe twice.
+        if (reason != Qt::MouseFocusReason) cmb_com_numEnter();
       }
       break;
     }
@@ -226,7 +249,10 @@ bool TMain_Form::eventFilter(QObject* watched, QEvent* event) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
       if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
       if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
-        commit_field(edit);
+        // A field the user did not type into has nothing to commit: its text is the stored
+        // value (or what program code put there), and committing it could only raise a range
+        // message about a value nobody touched.
+        if (edit->isModified()) commit_field(edit);
       } else if (auto* bar = qobject_cast<QScrollBar*>(watched)) {
         scr_cal_4maExit(bar);
       }
@@ -311,7 +337,8 @@ void TMain_Form::connect_handlers() {
   on_click("cmd_read_param", &TMain_Form::cmd_read_paramClick);
   on_click("cmd_save_prog", &TMain_Form::cmd_save_progClick);
   on_click("cmd_basic_lng", &TMain_Form::cmd_basic_lngClick);
-  if (auto* c = ctl<QComboBox>(QStringLiteral("cmb_com_num"))) {
+  if (auto* c = ctl<port_combo>(QStringLiteral("cmb_com_num"))) {
+    connect(c, &port_combo::opening, this, &TMain_Form::cmb_com_numEnter);
     connect(c, &QComboBox::activated, this, &TMain_Form::cmb_com_numClick);
     c->installEventFilter(this);
   }
@@ -411,11 +438,29 @@ void TMain_Form::connect_handlers() {
     connect(a, &QAction::triggered, this, [this, a] { menp_currClick(a); });
 
   // The description: program code filling it is not an edit; a user's change while it has the
-  // keyboard is (paste, cut and drop included).
+  // keyboard is (paste, cut and drop included). The description the window holds is the text
+  // the user sees, so saving, and any refresh of the page, keep what was typed.
   if (auto* memo = ctl<QPlainTextEdit>(QStringLiteral("mem_dev_memo")))
-    connect(memo, &QPlainTextEdit::textChanged, this, [memo] {
-      if (memo->hasFocus()) common_setup.comment_chg = true;
-    });
+    connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { description_edited(memo); });
+}
+
+void TMain_Form::description_edited(QPlainTextEdit* memo) {
+  if (!memo->hasFocus()) return;
+  common_setup.comment_chg = true;
+  QString text = memo->toPlainText();
+  if (cut_description(text)) {
+    // More than a device can hold (a long paste): the rest is cut off at once, so the field
+    // never has to lay out megabytes of text.
+    const QSignalBlocker quiet(memo);
+    QTextCursor cur(memo->document());
+    cur.setPosition(static_cast<int>(text.size()));
+    cur.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cur.removeSelectedText();
+    common_setup.comment_str = text;
+    dlg_info(msg_text(kMsgDescriptionCut).arg(kDescriptionMaxChars));
+    return;
+  }
+  common_setup.comment_str = text;
 }
 
 }  // namespace kvl

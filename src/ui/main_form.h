@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QPlainTextEdit;
 class QScrollBar;
 class QStatusBar;
 class QTabWidget;
@@ -39,6 +40,10 @@ extern bool form_busy;
 // sheets, in everything inside (through the binding table). Panels are not entered; labels are
 // left alone; the description memo gets common_setup.comment_str.
 void restore_control(QWidget* c);
+
+// True for the focus reasons that mean the user entered a control: Tab, Backtab, a mouse click
+// or a shortcut. Focus moved by a closing drop-down, window activation or program code is not.
+bool user_focus_reason(Qt::FocusReason reason);
 
 // The tag of a control or menu item (dynamic property "tag"; 0 when none was set).
 int control_tag(const QObject* o);
@@ -213,6 +218,12 @@ class TMain_Form : public QWidget {
   void fit_logo();                 // the custom logo scaled proportionally into Image1
 
  public:
+  // Size and place of the window: the last ones of this user (kept in the work directory) when
+  // they still fit a screen, else the window centred on the screen. Never smaller than the
+  // size at which the pages fit.
+  void restore_place();
+  // Writes the current size and place (the normal ones of a maximised window).
+  void remember_place();
   // --- end: start-up and shutdown ---
   // --- area: edits and form state (main_form_edit.cpp, main_form_restore.cpp) ---
   // --- end: edits and form state ---
@@ -266,6 +277,9 @@ class TMain_Form : public QWidget {
 
  private:
   bool handle_field_key(QWidget* field, key_field kind, QKeyEvent* e);
+  // A change of the description text: marks it for the next programming and keeps
+  // common_setup.comment_str equal to what the user sees (cut to what a device can hold).
+  void description_edited(QPlainTextEdit* memo);
   void commit_field(QLineEdit* edit);
 
   QTabWidget* pg_main_ = nullptr;

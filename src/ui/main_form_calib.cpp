@@ -115,6 +115,7 @@ void TMain_Form::scr_cal_4maEnter(QScrollBar* bar) {
 
 void TMain_Form::scr_cal_4maChange(QScrollBar* bar) {
   if (!bar || !trim_bars_enabled(*this) || cal_out_failed || form_busy) return;
+  trim_entered_ = bar;  // a moved bar has forced the output: leaving it releases it
   if (set_output_override(true, bar->value())) {
     if (QPushButton* b = confirm_button(*this, control_tag(bar))) b->setEnabled(true);
   } else {
@@ -123,8 +124,11 @@ void TMain_Form::scr_cal_4maChange(QScrollBar* bar) {
 }
 
 void TMain_Form::scr_cal_4maExit(QScrollBar* bar) {
-  if (trim_entered_ == bar) trim_entered_ = nullptr;
-  if (bar && trim_bars_enabled(*this)) set_output_override(false, bar->value());  // result not looked at
+  // Only a bar the user entered or moved has forced the output; a bar that merely had the focus
+  // (the page was opened) has nothing to release.
+  if (!bar || trim_entered_ != bar) return;
+  trim_entered_ = nullptr;
+  if (trim_bars_enabled(*this)) set_output_override(false, bar->value());  // result not looked at
 }
 
 void TMain_Form::confirm_trim(int point) {

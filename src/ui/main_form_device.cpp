@@ -97,7 +97,10 @@ void TMain_Form::fill_com_list() {
   form_busy = was_busy;
 }
 
-void TMain_Form::cmb_com_numEnter() { fill_com_list(); }
+void TMain_Form::cmb_com_numEnter() {
+  fill_com_list();
+  update_comm_commands();  // no port in the box: nothing to read from or program into
+}
 
 void TMain_Form::cmb_com_numClick() {
   common_setup.com_num = com_num_from_list();

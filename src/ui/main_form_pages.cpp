@@ -23,6 +23,7 @@
 
 #include "core/device_model.h"
 #include "ui/main_form.h"
+#include "ui/port_combo.h"
 
 namespace kvl {
 
@@ -216,7 +217,8 @@ QGroupBox* value_group(builder& b, QVBoxLayout* v, QWidget* page, const char* na
 
 void TMain_Form::build_window() {
   QFont title_font = font();
-  setMinimumSize(760, 520);
+  // No fixed minimum: the layouts give the size below which the largest page would no longer
+  // fit, and the window cannot be made smaller than that.
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -308,7 +310,9 @@ void TMain_Form::build_status_panel() {
   g->setVerticalSpacing(6);
   g->setColumnStretch(1, 1);
   g->addWidget(b.label(p, QStringLiteral("lbl_com_num")), 0, 0);
-  g->addWidget(b.combo(p, QStringLiteral("cmb_com_num")), 0, 1);
+  auto* com = b.make<port_combo>(p, QStringLiteral("cmb_com_num"));
+  com->setEditable(false);
+  g->addWidget(com, 0, 1);
   g->addWidget(b.label(p, QStringLiteral("lbl_mod_addr")), 1, 0);
   auto* addr = b.combo(p, QStringLiteral("cmb_mod_addr"));
   addr->setMaxVisibleItems(20);

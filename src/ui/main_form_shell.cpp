@@ -11,10 +11,13 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "core/common_data.h"
 #include "core/conversions.h"
@@ -25,6 +28,7 @@
 #include "storage/settings.h"
 #include "storage/startup_log.h"
 #include "storage/sum_file.h"
+#include "storage/window_place.h"
 #include "storage/work_dir.h"
 #include "texts/lang_pack.h"
 #include "texts/text_table.h"
@@ -191,12 +195,14 @@ void TMain_Form::FormResize() { fit_logo(); }
 bool TMain_Form::FormClose() {
   if (!init_complete || exit_confirmed) return true;
   if (!confirm_program_end(confirm_discard_changes)) return false;
+  remember_place();
   finish_program(Timer1());
   return true;
 }
 
 void TMain_Form::menm_exitClick() {
   if (!confirm_program_end(confirm_discard_changes)) return;
+  remember_place();
   finish_program(Timer1());
   exit_confirmed = true;
   // Ends the event loop directly. Without a running loop (the window driven by code) there is
@@ -227,6 +233,41 @@ void TMain_Form::cmd_basic_lngClick() {
 
 void TMain_Form::ComboBox1Click() {
   if (auto* styles = ctl<QComboBox>(QStringLiteral("ComboBox1"))) apply_visual_style(styles->currentText());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Size and place of the window
+
+void TMain_Form::remember_place() {
+  const QRect g = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+  const QPoint frame = isMaximized() || isFullScreen() ? g.topLeft() : pos();
+  save_window_place({frame.x(), frame.y(), g.width(), g.height(), isMaximized()});
+}
+
+void TMain_Form::restore_place() {
+  const std::optional<t_window_place> p = load_window_place();
+  const QSize min = minimumSizeHint().expandedTo(minimumSize());
+  if (p) {
+    const QRect want(p->x, p->y, std::max(p->width, min.width()), std::max(p->height, min.height()));
+    // The remembered place counts only while enough of the title bar is on a screen (a monitor
+    // may have gone since): otherwise the window opens centred.
+    const QRect title_bar(want.x(), want.y(), want.width(), 40);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+      const QRect seen = screen->availableGeometry().intersected(title_bar);
+      if (seen.width() >= 120 && seen.height() >= 20) {
+        resize(want.size());
+        move(want.topLeft());
+        if (p->maximized) setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+      }
+    }
+    resize(want.size());
+  }
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {  // centred on the screen
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
 }
 
 }  // namespace kvl

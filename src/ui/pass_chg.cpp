@@ -64,6 +64,9 @@ Tpass_chg::Tpass_chg(QWidget* parent) : QDialog(parent, kFixedDialogFlags) {
   lay->setSpacing(18);
   lay->addLayout(grid);
   lay->addLayout(buttons);
+  // Keeps the dialog wide enough for its whole caption on the title bar.
+  caption_strut_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+  lay->addItem(caption_strut_);
   lay->setSizeConstraint(QLayout::SetFixedSize);
 
   setTabOrder(txt_curr_pass, txt_pass_1);
@@ -78,6 +81,12 @@ Tpass_chg::Tpass_chg(QWidget* parent) : QDialog(parent, kFixedDialogFlags) {
 
 void Tpass_chg::set_texts() {
   setWindowTitle(msg_text(83));
+  if (caption_strut_) {
+    const QMargins m = layout()->contentsMargins();
+    caption_strut_->changeSize(caption_min_width(this) - m.left() - m.right(), 0, QSizePolicy::Fixed,
+                               QSizePolicy::Fixed);
+    layout()->invalidate();
+  }
   lbl_curr_pass->setText(msg_text(84));
   lbl_pass_1->setText(msg_text(85));
   lbl_pass_2->setText(msg_text(86));

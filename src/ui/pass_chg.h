@@ -5,6 +5,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpacerItem;
 
 namespace kvl {
 
@@ -24,6 +25,9 @@ class Tpass_chg : public QDialog {
 
   // Texts 83 to 88 onto caption, labels and buttons.
   void set_texts();
+
+ private:
+  QSpacerItem* caption_strut_ = nullptr;  // as wide as the caption needs
 };
 
 // The one password change dialog; created on first use.

@@ -1,6 +1,7 @@
 #include "ui/pass_enter.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,8 @@
 namespace kvl {
 
 namespace {
+constexpr int kPassEnterWidth = 280;
+constexpr int kPassEnterHeight = 120;
 QPointer<Tpass_enter> g_pass_enter;  // null again if the window is ever deleted
 }  // namespace
 
@@ -43,7 +46,7 @@ Tpass_enter::Tpass_enter(QWidget* parent) : QDialog(parent, kFixedDialogFlags) {
   row->addWidget(cmd_ok);
   row->addStretch();
   lay->addLayout(row);
-  setFixedSize(280, 120);
+  setFixedSize(std::max(kPassEnterWidth, caption_min_width(this)), kPassEnterHeight);
 
   connect(cmd_ok, &QPushButton::clicked, this, [this] { done(1); });
   connect(txt_pass, &QLineEdit::returnPressed, this, &Tpass_enter::txt_passKeyPress);
@@ -60,6 +63,7 @@ QString enter_password() {
   Tpass_enter& d = pass_enter();
   d.txt_pass->clear();
   d.setWindowTitle(msg_text(1));
+  d.setFixedSize(std::max(kPassEnterWidth, caption_min_width(&d)), kPassEnterHeight);
   center_dialog(&d);
   d.txt_pass->setFocus();
   d.exec();

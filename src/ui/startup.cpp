@@ -75,9 +75,7 @@ void show_critical_box(const QString& text) {
     critical_box()(text);
     return;
   }
-  QString title = QGuiApplication::applicationDisplayName();
-  if (title.isEmpty()) title = QStringLiteral("Korvalis8");
-  QMessageBox::critical(main_window(), title, text);
+  QMessageBox::critical(main_window(), application_title(), text);
 }
 
 void install_file_error_box() {
