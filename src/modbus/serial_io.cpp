@@ -1,19 +1,15 @@
-#include "modbus/serial_io.h"
-
-#include <fcntl.h>
-#include <linux/serial.h>
+// Transactions of TModbSerial: framing, the quiet line before a request, sending, and
+// collecting and judging the answer. The port layer is in serial_port.cpp.
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "modbus/crc16.h"
+#include "modbus/serial_io.h"
 
 namespace kvl {
 
@@ -21,11 +17,13 @@ TModbSerial modb_serial;
 
 namespace {
 
-long long now_ms() {
+long long now_us() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
+
+long long now_ms() { return now_us() / 1000; }
 
 void sleep_ms(int ms) {
   timespec ts{0, static_cast<long>(ms) * 1000000L};
@@ -33,36 +31,17 @@ void sleep_ms(int ms) {
   }
 }
 
-constexpr std::array<speed_t, max_baud_idx + 1> kSpeeds = {B2400, B4800, B9600, B19200, B38400, B57600, B115200};
+// A character on the line: start bit, 8 data bits, parity (or a second stop bit), stop bit.
+constexpr int kCharBits = 11;
+// The Modbus serial line standard fixes the frame silence above 19200 baud.
+constexpr int kMinFrameSilenceUs = 1750;
+// A line that never falls quiet (another master, a babbling device) must not hang the caller:
+// after this long the request goes out regardless.
+constexpr long long kMaxQuietWaitUs = 100000;
 
-// Built-in names: COM1..32 ttyS, COM33..64 ttyUSB, COM65..96 ttyACM.
-struct builtin_range {
-  int first;
-  const char* prefix;
-};
-constexpr std::array<builtin_range, 3> kBuiltin = {{{1, "/dev/ttyS"}, {33, "/dev/ttyUSB"}, {65, "/dev/ttyACM"}}};
-constexpr int kBuiltinSpan = 32;
-
-void set_line(termios& tio, int baud, int parity) {
-  tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
-                                        IXANY | IGNPAR | INPCK | IUCLC | IMAXBEL);
-  tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ECHOE | ECHOK | ICANON | ISIG | IEXTEN);
-  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
-  tio.c_cflag |= CS8 | CREAD | CLOCAL;
-  switch (parity) {
-    case parity_odd: tio.c_cflag |= PARENB | PARODD; break;
-    case parity_even: tio.c_cflag |= PARENB; break;
-    case parity_mark: tio.c_cflag |= PARENB | PARODD | CMSPAR; break;
-    case parity_space: tio.c_cflag |= PARENB | CMSPAR; break;
-    default: break;
-  }
-  if (parity != parity_none) tio.c_iflag |= INPCK;
-  tio.c_cc[VMIN] = 0;
-  tio.c_cc[VTIME] = 0;
-  cfsetispeed(&tio, kSpeeds[static_cast<std::size_t>(baud)]);
-  cfsetospeed(&tio, kSpeeds[static_cast<std::size_t>(baud)]);
-}
+// Exception answer: slave address, function code with this bit set, exception code, CRC.
+constexpr int kExceptionBit = 0x80;
+constexpr int kExceptionLen = 3;  // without the CRC
 
 }  // namespace
 
@@ -72,140 +51,39 @@ int answer_timeout_ms(int char_send_cnt, int expected_len, int baud_idx) {
   return static_cast<int>(t) + 70;
 }
 
-std::string port_device_path(const std::string& ports_dir, int port_num) {
-  if (port_num < 1 || port_num > kComPortCount) return {};
-  if (!ports_dir.empty()) {
-    std::string entry = ports_dir;
-    if (entry.back() != '/') entry += '/';
-    entry += "COM" + std::to_string(port_num);
-    struct stat st {};
-    if (::lstat(entry.c_str(), &st) == 0) return entry;  // the folder wins, even over a dangling link
-  }
-  for (const auto& r : kBuiltin)
-    if (port_num >= r.first && port_num < r.first + kBuiltinSpan) return r.prefix + std::to_string(port_num - r.first);
-  return {};
+int char_time_us(int baud_idx) {
+  if (baud_idx < 0 || baud_idx > max_baud_idx) return 0;
+  const int baud = baud_tab[static_cast<std::size_t>(baud_idx)];
+  return (kCharBits * 1000000 + baud - 1) / baud;
 }
 
-TModbSerial::TModbSerial() = default;
-
-TModbSerial::~TModbSerial() { close_com(); }
-
-// ---------------------------------------------------------------- port layer
-
-int TModbSerial::open_device(int port_num, bool claim) {
-  const std::string path = device_path(port_num);
-  if (path.empty()) {
-    errno = ENOENT;
-    return -1;
-  }
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  int err = 0;
-  int excl = 0;
-  if (!::isatty(fd)) {
-    err = ENOTTY;
-  } else if (::ioctl(fd, TIOCGEXCL, &excl) == 0 && excl != 0) {
-    err = EBUSY;  // another holder claimed it (an open by root gets past TIOCEXCL)
-  } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    err = errno == EWOULDBLOCK ? EBUSY : errno;
-  }
-  if (err != 0) {
-    ::close(fd);
-    errno = err;
-    return -1;
-  }
-  if (claim) excl_set_ = ::ioctl(fd, TIOCEXCL) == 0;
-  return fd;
+int frame_silence_us(int baud_idx) {
+  if (baud_idx < 0 || baud_idx > max_baud_idx) return kMinFrameSilenceUs;
+  const int baud = baud_tab[static_cast<std::size_t>(baud_idx)];
+  return std::max(kMinFrameSilenceUs, (kCharBits * 3500000 + baud - 1) / baud);
 }
 
-void TModbSerial::release_device(int fd, bool claimed) {
-  if (claimed) ::ioctl(fd, TIOCNXCL);
-  ::flock(fd, LOCK_UN);
-  ::close(fd);
+int result_code(transaction_result r) {
+  switch (r) {
+    case transaction_result::ok: return 0;
+    case transaction_result::crc_error: return 3;
+    default: return 2;
+  }
 }
 
-bool TModbSerial::Open_Com(int port_idx, int curr_baud, int parity_l) {
-  com_idx = port_idx;
-  baud_idx = curr_baud;
-  parity_idx = parity_l;
-  close_com();
-  if (curr_baud < 0 || curr_baud > max_baud_idx || parity_l < parity_none || parity_l > parity_space) {
-    last_err = EINVAL;
-    return false;
+const char* result_name(transaction_result r) {
+  switch (r) {
+    case transaction_result::ok: return "ok";
+    case transaction_result::timeout: return "timeout";
+    case transaction_result::crc_error: return "crc_error";
+    case transaction_result::exception: return "exception";
+    case transaction_result::no_port: return "no_port";
+    case transaction_result::bad_request: return "bad_request";
+    case transaction_result::no_room: return "no_room";
+    case transaction_result::write_refused: return "write_refused";
+    case transaction_result::port_lost: return "port_lost";
   }
-  excl_set_ = false;
-  const int fd = open_device(port_idx, true);
-  if (fd < 0) return false;
-
-  termios tio{};
-  if (::tcgetattr(fd, &tio) != 0) {
-    last_err = errno;
-    release_device(fd, excl_set_);
-    excl_set_ = false;
-    return false;
-  }
-  const termios before = tio;
-  set_line(tio, curr_baud, parity_l);
-  if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
-    // A port whose settings did not apply is not kept: a later setup_port must not reuse it.
-    last_err = errno;
-    ::tcsetattr(fd, TCSANOW, &before);
-    release_device(fd, excl_set_);
-    excl_set_ = false;
-    return false;
-  }
-  hComPort = fd;
-  saved_tio_ = before;
-  tio_saved_ = true;
-
-  // USB adapters otherwise hold answers back by their latency timer; refusal is no error.
-  serial_flags_changed_ = false;
-  serial_struct ss{};
-  if (::ioctl(fd, TIOCGSERIAL, &ss) == 0 && (ss.flags & ASYNC_LOW_LATENCY) == 0) {
-    saved_serial_flags_ = ss.flags;
-    ss.flags |= ASYNC_LOW_LATENCY;
-    serial_flags_changed_ = ::ioctl(fd, TIOCSSERIAL, &ss) == 0;
-  }
-  return true;
-}
-
-bool TModbSerial::setup_port(int port_id, int baud_id, int parity_id) {
-  if (is_open() && port_id == com_idx && baud_id == baud_idx && parity_id == parity_idx) return true;
-  return Open_Com(port_id, baud_id, parity_id);
-}
-
-void TModbSerial::close_com() {
-  if (hComPort < 0) return;
-  // Failures here (a port that has vanished) change nothing: the handle is given back all the same.
-  if (serial_flags_changed_) {
-    serial_struct ss{};
-    if (::ioctl(hComPort, TIOCGSERIAL, &ss) == 0) {
-      ss.flags = saved_serial_flags_;
-      ::ioctl(hComPort, TIOCSSERIAL, &ss);
-    }
-  }
-  if (tio_saved_) ::tcsetattr(hComPort, TCSANOW, &saved_tio_);
-  release_device(hComPort, excl_set_);
-  hComPort = -1;
-  tio_saved_ = false;
-  excl_set_ = false;
-  serial_flags_changed_ = false;
-}
-
-int TModbSerial::get_baud_value(int idx) const {
-  if (idx < 0 || idx > max_baud_idx) return 0;
-  return baud_tab[static_cast<std::size_t>(idx)];
-}
-
-int TModbSerial::fill_com_table(bool* com_tab, int tab_len) {
-  close_com();
-  if (com_tab == nullptr) return 0;
-  for (int k = 1; k <= tab_len; ++k) {
-    const int fd = open_device(k, false);
-    com_tab[k - 1] = fd >= 0;
-    if (fd >= 0) release_device(fd, false);
-  }
-  return 0;
+  return "?";
 }
 
 // ---------------------------------------------------------------- transactions
@@ -216,13 +94,40 @@ void TModbSerial::calc_crc(const std::uint8_t* clc_buf, int clc_len, std::uint8_
   uchCRCLo = static_cast<std::uint8_t>(crc >> 8);
 }
 
-bool TModbSerial::prepare_request() {
+int TModbSerial::finish(transaction_result r) {
+  last_result_ = r;
+  last_exception_ = r == transaction_result::exception ? mod_read[2] : 0;
+  if (r == transaction_result::port_lost || r == transaction_result::no_port) drop_claim_if_gone();
+  return result_code(r);
+}
+
+// Sleeps the rest of the frame silence. A byte that arrives meanwhile answers nothing of ours:
+// it is dropped and the silence starts again.
+void TModbSerial::wait_line_quiet() {
+  const long long give_up = now_us() + kMaxQuietWaitUs;
+  for (;;) {
+    const long long rem = std::min(line_quiet_at_us_, give_up) - now_us();
+    if (rem <= 0) return;
+    pollfd p{hComPort, POLLIN, 0};
+    const timespec ts{static_cast<time_t>(rem / 1000000), static_cast<long>(rem % 1000000) * 1000};
+    const int r = ::ppoll(&p, 1, &ts, nullptr);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return;  // the purge finds out
+    if (r > 0 && read_input(rec_buf.data(), kModBufSize - 1) != fetch::data) return;
+  }
+}
+
+// Starts the request on a clean, quiet line: nothing fetched or waiting from before survives.
+transaction_result TModbSerial::prepare_request() {
   port_lost_ = false;
-  if (::tcflush(hComPort, TCIOFLUSH) == 0) return true;
+  wait_line_quiet();
+  scan_buf_pos = 0;
+  inp_data_len = 0;
+  if (::tcflush(hComPort, TCIOFLUSH) == 0) return transaction_result::ok;
   last_err = errno;
-  // Reopen with the stored settings; when that fails the port stays closed and the send reports 2.
+  // Reopen with the stored settings; when that fails the port stays closed.
   Open_Com(com_idx, baud_idx, parity_idx);
-  return false;
+  return is_open() ? transaction_result::ok : transaction_result::no_port;
 }
 
 // Slave address, function code and two 16-bit fields, high byte first (offsets 0 .. 5).
@@ -235,22 +140,22 @@ void TModbSerial::put_header(int mod_addr, int func, std::uint32_t first, std::u
   send_buf[5] = static_cast<std::uint8_t>(second);
 }
 
-int TModbSerial::send_frame(int len) {
-  if (!is_open()) return 2;
+transaction_result TModbSerial::send_frame(int len) {
+  if (!is_open()) return transaction_result::no_port;
   bool room = false;
   for (int i = 0; i < 10 && !room; ++i) {
     int queued = 0;
     if (::ioctl(hComPort, TIOCOUTQ, &queued) != 0) {
       last_err = errno;
       send_err_code = 2;
-      return 2;
+      return transaction_result::write_refused;
     }
     room = kTxQueueSize - queued >= len;
     if (!room) sleep_ms(1);
   }
   if (!room) {
     send_err_code = 1;
-    return 2;
+    return transaction_result::no_room;
   }
   // The frame fits the queue; a short write only happens on a congested driver, so the rest gets
   // as long as the frame itself takes on the line (plus the usual 70 ms) to go out.
@@ -274,10 +179,12 @@ int TModbSerial::send_frame(int len) {
       last_err = w < 0 ? errno : EIO;
     }
     send_err_code = 2;
-    return 2;
+    return transaction_result::write_refused;
   }
   char_send_cnt = len;
-  return 0;
+  // The line is busy until the frame has gone out; an answer that arrives moves this on.
+  line_quiet_at_us_ = now_us() + static_cast<long long>(len) * char_time_us(baud_idx) + frame_silence_us(baud_idx);
+  return transaction_result::ok;
 }
 
 TModbSerial::fetch TModbSerial::read_input(std::uint8_t* buf, int max_len) {
@@ -301,6 +208,7 @@ TModbSerial::fetch TModbSerial::read_input(std::uint8_t* buf, int max_len) {
     }
   }
   inp_data_len = scan_buf_pos = got;
+  if (got > 0) line_quiet_at_us_ = now_us() + frame_silence_us(baud_idx);
   if (port_lost_) return fetch::lost;
   return got > 0 ? fetch::data : fetch::none;
 }
@@ -338,6 +246,7 @@ TModbSerial::fetch TModbSerial::wait_input(long long deadline_ms) {
     const ssize_t n = ::read(hComPort, rec_buf.data(), kModBufSize - 1);
     if (n > 0) {
       inp_data_len = scan_buf_pos = static_cast<int>(n);
+      line_quiet_at_us_ = now_us() + frame_silence_us(baud_idx);
       return fetch::data;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -347,39 +256,63 @@ TModbSerial::fetch TModbSerial::wait_input(long long deadline_ms) {
   }
 }
 
-int TModbSerial::wait_response(int mod_addr, int expected_len) {
+// Waits a frame silence for a further byte of the answer.
+bool TModbSerial::more_bytes_follow() {
+  if (scan_buf_pos > 0) return true;
+  pollfd p{hComPort, POLLIN, 0};
+  const int ms = (frame_silence_us(baud_idx) + 999) / 1000;
+  int r = 0;
+  do {
+    r = ::poll(&p, 1, ms);
+  } while (r < 0 && errno == EINTR);
+  return r > 0 && (p.revents & POLLIN) != 0;
+}
+
+// The five bytes stored so far are an exception answer to function `func`: its code with bit 7
+// set, and a correct CRC. Function 200 has bit 7 set itself, so its normal answer begins the
+// same way; there the five bytes count only when the line falls silent after them.
+bool TModbSerial::exception_answer(int func) {
+  if (mod_read[1] != (func | kExceptionBit)) return false;
+  std::uint8_t hi = 0, lo = 0;
+  calc_crc(mod_read.data(), kExceptionLen, hi, lo);
+  if (mod_read[kExceptionLen] != hi || mod_read[kExceptionLen + 1] != lo) return false;
+  return (func & kExceptionBit) == 0 || !more_bytes_follow();
+}
+
+transaction_result TModbSerial::wait_response(int mod_addr, int func, int expected_len) {
   const long long t0 = now_ms();
   const int timeout = answer_timeout_ms(char_send_cnt, expected_len, baud_idx);
   const int addr = mod_addr & 0xFF;
   int stored = 0;
   for (;;) {
-    if (now_ms() - t0 > timeout) return 2;
+    if (now_ms() - t0 > timeout) return transaction_result::timeout;
     const int c = next_rec_char();
     if (c < 0) {
-      if (port_lost_ || wait_input(t0 + timeout + 1) == fetch::lost) return 2;
+      if (port_lost_ || wait_input(t0 + timeout + 1) == fetch::lost) return transaction_result::port_lost;
       continue;
     }
     if (stored == 0 && c != addr) continue;  // leading bytes before the slave address are dropped
     mod_read[static_cast<std::size_t>(stored++)] = static_cast<std::uint8_t>(c);
+    if (stored == kExceptionLen + 2 && exception_answer(func)) return transaction_result::exception;
     if (stored == expected_len + 2) {
       std::uint8_t hi = 0, lo = 0;
       calc_crc(mod_read.data(), expected_len, hi, lo);
       return mod_read[static_cast<std::size_t>(expected_len)] == hi &&
                      mod_read[static_cast<std::size_t>(expected_len + 1)] == lo
-                 ? 0
-                 : 3;
+                 ? transaction_result::ok
+                 : transaction_result::crc_error;
     }
   }
 }
 
-int TModbSerial::transact(int len, int mod_addr, int expected_len) {
+transaction_result TModbSerial::transact(int len, int mod_addr, int expected_len) {
   std::uint8_t hi = 0, lo = 0;
   calc_crc(send_buf.data(), len, hi, lo);
   send_buf[static_cast<std::size_t>(len)] = hi;
   send_buf[static_cast<std::size_t>(len + 1)] = lo;
-  const int rc = send_frame(len + 2);
-  if (rc != 0) return rc;
-  return wait_response(mod_addr, expected_len);
+  const transaction_result r = send_frame(len + 2);
+  if (r != transaction_result::ok) return r;
+  return wait_response(mod_addr, send_buf[1], expected_len);
 }
 
 int TModbSerial::resp_word(int p) const {
@@ -395,50 +328,54 @@ bool regs_request_ok(int mod_strt, int mod_cnt, int max_cnt, const void* tab) {
 }  // namespace
 
 int TModbSerial::get_mod_regs(int mod_addr, int mod_strt, int mod_cnt, int_pointer input_tab) {
-  if (!is_open() || !regs_request_ok(mod_strt, mod_cnt, kMaxReadRegs, input_tab)) return 2;
-  prepare_request();
+  if (!is_open()) return finish(transaction_result::no_port);
+  if (!regs_request_ok(mod_strt, mod_cnt, kMaxReadRegs, input_tab)) return finish(transaction_result::bad_request);
+  if (const transaction_result p = prepare_request(); p != transaction_result::ok) return finish(p);
   put_header(mod_addr, 3, static_cast<std::uint32_t>(mod_strt), static_cast<std::uint32_t>(mod_cnt));
-  const int rc = transact(6, mod_addr, 2 * mod_cnt + 3);
-  if (rc == 0)
+  const transaction_result r = transact(6, mod_addr, 2 * mod_cnt + 3);
+  if (r == transaction_result::ok)
     for (int i = 0; i < mod_cnt; ++i) input_tab[i] = resp_word(3 + 2 * i);
-  return rc;
+  return finish(r);
 }
 
 int TModbSerial::set_mod_regs(int mod_addr, int mod_strt, int mod_cnt, const std::int32_t* output_tab) {
-  if (!is_open() || !regs_request_ok(mod_strt, mod_cnt, kMaxWriteRegs, output_tab)) return 2;
-  prepare_request();
+  if (!is_open()) return finish(transaction_result::no_port);
+  if (!regs_request_ok(mod_strt, mod_cnt, kMaxWriteRegs, output_tab)) return finish(transaction_result::bad_request);
+  if (const transaction_result p = prepare_request(); p != transaction_result::ok) return finish(p);
   put_header(mod_addr, 16, static_cast<std::uint32_t>(mod_strt), static_cast<std::uint32_t>(mod_cnt));
   send_buf[6] = static_cast<std::uint8_t>(2 * mod_cnt);
   for (int i = 0; i < mod_cnt; ++i) {
     send_buf[static_cast<std::size_t>(7 + 2 * i)] = static_cast<std::uint8_t>(output_tab[i] >> 8);
     send_buf[static_cast<std::size_t>(8 + 2 * i)] = static_cast<std::uint8_t>(output_tab[i]);
   }
-  return transact(7 + 2 * mod_cnt, mod_addr, 6);
+  return finish(transact(7 + 2 * mod_cnt, mod_addr, 6));
 }
 
 int TModbSerial::get_mod_mmc(int mod_addr, int mmc_strt, int_pointer input_tab) {
-  if (!is_open() || input_tab == nullptr) return 2;
-  prepare_request();
+  if (!is_open()) return finish(transaction_result::no_port);
+  if (input_tab == nullptr) return finish(transaction_result::bad_request);
+  if (const transaction_result p = prepare_request(); p != transaction_result::ok) return finish(p);
   const auto u = static_cast<std::uint32_t>(mmc_strt);  // 32-bit start, bits 31..24 first
   put_header(mod_addr, 200, u >> 16, u & 0xFFFFu);
-  const int rc = transact(6, mod_addr, 2 * kMmcWords + 2);
-  if (rc == 0)
+  const transaction_result r = transact(6, mod_addr, 2 * kMmcWords + 2);
+  if (r == transaction_result::ok)
     for (int i = 0; i < kMmcWords; ++i) input_tab[i] = resp_word(2 + 2 * i);
-  return rc;
+  return finish(r);
 }
 
 int TModbSerial::get_mod_regs(int mod_addr, int mod_strt, int mod_cnt, std::span<std::int32_t> input_tab) {
-  if (mod_cnt < 0 || input_tab.size() < static_cast<std::size_t>(mod_cnt)) return 2;
+  if (mod_cnt < 0 || input_tab.size() < static_cast<std::size_t>(mod_cnt)) return finish(transaction_result::bad_request);
   return get_mod_regs(mod_addr, mod_strt, mod_cnt, input_tab.data());
 }
 
 int TModbSerial::set_mod_regs(int mod_addr, int mod_strt, int mod_cnt, std::span<const std::int32_t> output_tab) {
-  if (mod_cnt < 0 || output_tab.size() < static_cast<std::size_t>(mod_cnt)) return 2;
+  if (mod_cnt < 0 || output_tab.size() < static_cast<std::size_t>(mod_cnt))
+    return finish(transaction_result::bad_request);
   return set_mod_regs(mod_addr, mod_strt, mod_cnt, output_tab.data());
 }
 
 int TModbSerial::get_mod_mmc(int mod_addr, int mmc_strt, std::span<std::int32_t> input_tab) {
-  if (input_tab.size() < static_cast<std::size_t>(kMmcWords)) return 2;
+  if (input_tab.size() < static_cast<std::size_t>(kMmcWords)) return finish(transaction_result::bad_request);
   return get_mod_mmc(mod_addr, mmc_strt, input_tab.data());
 }
 

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "modbus/serial_io.h"
@@ -214,12 +217,51 @@ TEST_F(ModbusRtu, FaultyAnswers) {
   EXPECT_EQ(blk[0], -7);
 }
 
-TEST_F(ModbusRtu, LeftoverBytesOfOverlongAnswerComeFirstNextTime) {
-  // The first answer carries a complete second answer behind it (value 0x0BAD); the slave then
-  // stays silent, so the second read can only succeed from the bytes fetched the first time.
+// Bytes behind an answer (line noise, the rest of an over-long answer) belong to nothing: the
+// next request starts on a clean line, also after the port was closed and opened again. The
+// stray bytes begin with the slave address, so a master that kept them would take them for the
+// start of the next answer and fail its CRC.
+TEST_F(ModbusRtu, StrayBytesAfterAnAnswerNeverSpoilTheNext) {
+  const bytes stray = {0x01, 0x03, 0x02};
+  struct tc {
+    const char* what;
+    bool reopen;
+    bool while_closed;  // the stray bytes come while the port is closed
+  };
+  const tc cases[] = {
+      {"stray bytes right behind the answer", false, false},
+      {"stray bytes behind the answer, port closed and opened again", true, false},
+      {"stray bytes while the port is closed", true, true},
+  };
+  dev.set_reg(0, 0x0042);
+  for (const auto& c : cases) {
+    int n = 0;
+    dev.set_handler([&n, &stray, &c](const bytes& q, kvl_test::pty_device& d) {
+      bytes a = d.standard_answer(q);
+      if (n++ == 0 && !c.while_closed) a.insert(a.end(), stray.begin(), stray.end());
+      return reply{{a}};
+    });
+    std::int32_t v = 0;
+    ASSERT_EQ(master.get_mod_regs(1, 0, 1, &v), 0) << c.what;
+    if (c.reopen) {
+      master.close_com();
+      if (c.while_closed) dev.inject(stray);
+      ASSERT_TRUE(master.Open_Com(kPort, 2, kvl::parity_even)) << c.what;
+    }
+    for (int i = 0; i < 2; ++i) {
+      v = 0;
+      EXPECT_EQ(master.get_mod_regs(1, 0, 1, &v), 0) << c.what << ", transaction " << i + 2;
+      EXPECT_EQ(v, 0x42) << c.what;
+      EXPECT_EQ(master.last_result(), kvl::transaction_result::ok) << c.what;
+    }
+  }
+}
+
+// The tail of an over-long answer is not taken for the answer to the next request.
+TEST_F(ModbusRtu, RestOfOverlongAnswerIsNotTheNextAnswer) {
   int n = 0;
   dev.set_handler([&n](const bytes& q, kvl_test::pty_device& d) {
-    if (n++ > 0) return reply{};
+    if (n++ > 0) return reply{};  // silent from now on
     bytes a = d.standard_answer(q);
     const bytes extra = with_crc({0x01, 0x03, 0x02, 0x0B, 0xAD});
     a.insert(a.end(), extra.begin(), extra.end());
@@ -229,9 +271,155 @@ TEST_F(ModbusRtu, LeftoverBytesOfOverlongAnswerComeFirstNextTime) {
   std::int32_t v = 0;
   ASSERT_EQ(master.get_mod_regs(1, 0, 1, &v), 0);
   EXPECT_EQ(v, 0x42);
-  ASSERT_EQ(master.get_mod_regs(1, 0, 1, &v), 0);
-  EXPECT_EQ(v, 0x0BAD);
+  EXPECT_EQ(master.get_mod_regs(1, 0, 1, &v), 2) << "the leftover frame was taken as the answer";
+  EXPECT_EQ(master.last_result(), kvl::transaction_result::timeout);
+  EXPECT_EQ(v, 0x42);
   EXPECT_EQ(dev.requests(2).size(), 2u);
+}
+
+namespace {
+
+// 3.5 characters of 11 bits at this baud index, at least 1750 us.
+long long silence_us(int baud_idx) {
+  const long long baud[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+  return std::max(1750LL, 3500LL * 11 * 1000 / baud[baud_idx]);
+}
+
+long long us_between(kvl_test::pty_device::clock::time_point a, kvl_test::pty_device::clock::time_point b) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(b - a).count();
+}
+
+}  // namespace
+
+TEST(ModbusSilence, FrameSilenceByBaudIndex) {
+  const int expected[] = {16042, 8021, 4011, 2006, 1750, 1750, 1750};
+  for (int i = 0; i <= 6; ++i) EXPECT_EQ(kvl::frame_silence_us(i), expected[i]) << "baud index " << i;
+}
+
+// As the slave sees it: between the end of one answer and the next request the line stays
+// quiet for at least 3.5 character times.
+TEST(ModbusSilence, QuietLineBeforeEachRequest) {
+  for (int baud_idx : {0, 2, 3, 6}) {
+    kvl_test::pty_device dev;
+    kvl_test::ports_folder folder;
+    folder.link(kPort, dev.slave_path());
+    TModbSerial master;
+    master.set_ports_dir(folder.path());
+    ASSERT_TRUE(master.setup_port(kPort, baud_idx, kvl::parity_even));
+    std::int32_t v = 0;
+    const std::int32_t w = 7;
+    ASSERT_EQ(master.get_mod_regs(1, 0, 1, &v), 0) << kvl::result_name(master.last_result());
+    ASSERT_EQ(master.set_mod_regs(1, 0, 1, &w), 0) << kvl::result_name(master.last_result());
+    ASSERT_EQ(master.get_mod_mmc(1, 0, std::vector<std::int32_t>(64).data()), 0)
+        << kvl::result_name(master.last_result());
+    const auto req = dev.requests(3);
+    const auto q = dev.request_times();
+    const auto a = dev.answer_times();
+    ASSERT_EQ(q.size(), 3u);
+    ASSERT_EQ(a.size(), 3u);
+    for (std::size_t i = 1; i < 3; ++i)
+      EXPECT_GE(us_between(a[i - 1], q[i]), silence_us(baud_idx))
+          << "baud index " << baud_idx << ": request " << i + 1 << " followed the answer too closely";
+  }
+}
+
+// A byte that arrives while the master keeps the line quiet is no part of the next answer.
+// At 2400 baud the silence lasts 16 ms; the byte comes about 3 ms into the next call. When the
+// request has already reached the slave by then the round proves nothing and is repeated.
+TEST(ModbusSilence, ByteDuringTheSilenceIsDropped) {
+  kvl_test::pty_device dev;
+  kvl_test::ports_folder folder;
+  folder.link(kPort, dev.slave_path());
+  TModbSerial master;
+  master.set_ports_dir(folder.path());
+  ASSERT_TRUE(master.setup_port(kPort, 0, kvl::parity_even));
+  dev.set_reg(0, 0x0042);
+  int conclusive = 0;
+  for (int round = 0; round < 10 && conclusive == 0; ++round) {
+    dev.clear_requests();
+    std::int32_t v = 0;
+    ASSERT_EQ(master.get_mod_regs(1, 0, 1, &v), 0);
+    bool before_request = false;
+    std::thread noise([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      before_request = dev.requests().size() == 1;
+      if (before_request) dev.inject({0x01});  // the slave address: taken for an answer's start
+    });
+    v = 0;
+    const int rc = master.get_mod_regs(1, 0, 1, &v);
+    noise.join();
+    if (!before_request) continue;
+    ++conclusive;
+    EXPECT_EQ(rc, 0) << "the byte from the silence spoiled the answer: " << kvl::result_name(master.last_result());
+    EXPECT_EQ(v, 0x42);
+  }
+  EXPECT_GT(conclusive, 0) << "the request never waited for a quiet line";
+}
+
+// An exception answer ends the wait at once; the caller sees 2 as for a missing answer, the
+// master tells what it was. At 2400 baud a 125-register read would wait 1322 ms.
+TEST(ModbusException, ExceptionAnswerEndsTheWait) {
+  kvl_test::pty_device dev;
+  kvl_test::ports_folder folder;
+  folder.link(kPort, dev.slave_path());
+  TModbSerial master;
+  master.set_ports_dir(folder.path());
+  ASSERT_TRUE(master.setup_port(kPort, 0, kvl::parity_even));
+  std::vector<std::int32_t> tab(125, -7);
+  struct tc {
+    const char* what;
+    std::function<int()> call;
+    int fn;
+    int code;
+    int timeout_ms;
+  };
+  const tc cases[] = {
+      {"read 125", [&] { return master.get_mod_regs(1, 1000, 125, tab.data()); }, 3, 2, 1322},
+      {"write 123", [&] { return master.set_mod_regs(1, 1000, 123, tab.data()); }, 16, 4, 1323},
+      {"block read (function 200 has bit 7 set itself)", [&] { return master.get_mod_mmc(1, 0, tab.data()); }, 200, 3,
+       732},
+  };
+  for (const auto& c : cases) {
+    dev.set_handler([&c](const bytes&, kvl_test::pty_device&) {
+      return reply{{with_crc({0x01, static_cast<std::uint8_t>(c.fn | 0x80), static_cast<std::uint8_t>(c.code)})}};
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(c.call(), 2) << c.what;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(ms, c.timeout_ms / 2) << c.what << ": waited for the time-out";
+    EXPECT_EQ(master.last_result(), kvl::transaction_result::exception) << c.what;
+    EXPECT_EQ(master.last_exception_code(), c.code) << c.what;
+    EXPECT_EQ(tab[0], -7) << c.what;
+  }
+  // The next good answer clears the exception code.
+  dev.set_handler(nullptr);
+  EXPECT_EQ(master.get_mod_regs(1, 0, 1, tab.data()), 0);
+  EXPECT_EQ(master.last_exception_code(), 0);
+}
+
+// Five bytes that only look like an exception answer do not end the wait.
+TEST_F(ModbusRtu, FalseExceptionAnswersWaitForTheTimeout) {
+  struct tc {
+    const char* what;
+    bytes frame;
+  };
+  bytes bad_crc = with_crc({0x01, 0x83, 0x02});
+  bad_crc.back() ^= 0x01;
+  const tc cases[] = {
+      {"CRC wrong", bad_crc},
+      {"function code of another request", with_crc({0x01, 0x90, 0x02})},
+  };
+  for (const auto& c : cases) {
+    dev.set_handler([&c](const bytes&, kvl_test::pty_device&) { return reply{{c.frame}}; });
+    std::int32_t v = -7;
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(master.get_mod_regs(1, 0, 1, &v), 2) << c.what;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GE(ms, 84) << c.what << ": the wait ended before the 85 ms time-out";
+    EXPECT_EQ(master.last_result(), kvl::transaction_result::timeout) << c.what;
+    EXPECT_EQ(master.last_exception_code(), 0) << c.what;
+    EXPECT_EQ(v, -7);
+  }
 }
 
 TEST_F(ModbusRtu, RefusedWithoutBusTraffic) {

@@ -35,6 +35,7 @@ struct reply {
 class pty_device {
  public:
   using handler = std::function<reply(const bytes& request, pty_device& dev)>;
+  using clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, like the master's own clock
 
   pty_device() {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -72,6 +73,24 @@ class pty_device {
   void clear_requests() {
     std::lock_guard<std::mutex> l(mu_);
     requests_.clear();
+    request_times_.clear();
+    answer_times_.clear();
+  }
+  // When each request was complete at this end (read here, so never earlier than it was sent).
+  std::vector<clock::time_point> request_times() const {
+    std::lock_guard<std::mutex> l(mu_);
+    return request_times_;
+  }
+  // When the last byte of the answer to each request was handed to the line (taken before the
+  // write, so never later than the master could see it); none for a request left unanswered.
+  std::vector<clock::time_point> answer_times() const {
+    std::lock_guard<std::mutex> l(mu_);
+    return answer_times_;
+  }
+  // Puts bytes on the line now, outside any answer (line noise, a late answer).
+  void inject(const bytes& b) {
+    std::lock_guard<std::mutex> l(write_mu_);
+    write_all(b);
   }
   void set_reg(int a, std::uint16_t v) {
     std::lock_guard<std::mutex> l(mu_);
@@ -164,6 +183,7 @@ class pty_device {
         {
           std::lock_guard<std::mutex> l(mu_);
           requests_.push_back(q);
+          request_times_.push_back(clock::now());
           if (handler_) r = handler_(q, *this);
           else if (q[0] == address) r.chunks.push_back(standard_answer(q));
         }
@@ -173,6 +193,11 @@ class pty_device {
         }
         for (std::size_t i = 0; i < r.chunks.size(); ++i) {
           if (i > 0 && r.gap.count() > 0) std::this_thread::sleep_for(r.gap);
+          std::lock_guard<std::mutex> w(write_mu_);
+          if (i + 1 == r.chunks.size()) {
+            std::lock_guard<std::mutex> l(mu_);
+            answer_times_.push_back(clock::now());
+          }
           write_all(r.chunks[i]);
         }
       }
@@ -184,6 +209,9 @@ class pty_device {
   mutable std::mutex mu_;
   handler handler_;
   std::vector<bytes> requests_;
+  std::vector<clock::time_point> request_times_;
+  std::vector<clock::time_point> answer_times_;
+  std::mutex write_mu_;  // one writer on the line at a time (answers, injected bytes)
   std::array<std::uint16_t, 65536> regs_{};
   std::atomic<bool> stop_{false};
   std::atomic<bool> vanish_req_{false};
