@@ -438,8 +438,7 @@ void TMain_Form::connect_handlers() {
     connect(a, &QAction::triggered, this, [this, a] { menp_currClick(a); });
 
   // The description: program code filling it is not an edit; a user's change while it has the
-  // keyboard is (paste, cut and drop included). The description the window holds is the text
-  // the user sees, so saving, and any refresh of the page, keep what was typed.
+  // keyboard is (paste, cut and drop included).
   if (auto* memo = ctl<QPlainTextEdit>(QStringLiteral("mem_dev_memo")))
     connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { description_edited(memo); });
 }
@@ -448,19 +447,15 @@ void TMain_Form::description_edited(QPlainTextEdit* memo) {
   if (!memo->hasFocus()) return;
   common_setup.comment_chg = true;
   QString text = memo->toPlainText();
-  if (cut_description(text)) {
-    // More than a device can hold (a long paste): the rest is cut off at once, so the field
-    // never has to lay out megabytes of text.
-    const QSignalBlocker quiet(memo);
-    QTextCursor cur(memo->document());
-    cur.setPosition(static_cast<int>(text.size()));
-    cur.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cur.removeSelectedText();
-    common_setup.comment_str = text;
-    dlg_info(msg_text(kMsgDescriptionCut).arg(kDescriptionMaxChars));
-    return;
-  }
-  common_setup.comment_str = text;
+  if (!cut_description(text)) return;
+  // More than a device can hold (a long paste): the rest is cut off at once, so the field never
+  // has to lay out megabytes of text.
+  const QSignalBlocker quiet(memo);
+  QTextCursor cur(memo->document());
+  cur.setPosition(static_cast<int>(text.size()));
+  cur.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  cur.removeSelectedText();
+  dlg_info(msg_text(kMsgDescriptionCut).arg(kDescriptionMaxChars));
 }
 
 }  // namespace kvl

@@ -277,8 +277,8 @@ class TMain_Form : public QWidget {
 
  private:
   bool handle_field_key(QWidget* field, key_field kind, QKeyEvent* e);
-  // A change of the description text: marks it for the next programming and keeps
-  // common_setup.comment_str equal to what the user sees (cut to what a device can hold).
+  // A change of the description text: marks it for the next programming and cuts a text
+  // longer than a device can hold.
   void description_edited(QPlainTextEdit* memo);
   void commit_field(QLineEdit* edit);
 

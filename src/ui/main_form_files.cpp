@@ -1,5 +1,7 @@
 // Main window: Configuration files, export and restore.
 #include <QAction>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -122,6 +124,13 @@ void TMain_Form::menm_saveClick() {
       proposed_config_name(label_text(*this, "pnl_dev_type"), label_text(*this, "pnl_ser_num"));
   const QString path = pick_new_file(msg_text(51), ext, msg_text(52), proposed);
   if (path.isEmpty()) return;
+  // The file gets the description the user sees, typed changes included (the same text a
+  // programming run sends to the device).
+  // Filling the field (a read, a load, Escape) clears the document's modified flag; typing sets it.
+  if (auto* memo = ctl<QPlainTextEdit>(QStringLiteral("mem_dev_memo")); memo && memo->document()->isModified()) {
+    common_setup.comment_str = memo->toPlainText();
+    memo->document()->setModified(false);
+  }
   if (!save_config_file(path)) return;
   dlg_info(msg_text(54));
   common_setup.compare_str = param_block_text();

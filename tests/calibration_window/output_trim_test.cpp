@@ -155,6 +155,35 @@ TEST_F(OutputTrim, NothingIsWrittenWhileTheFormIsBeingFilled) {
   EXPECT_TRUE(answers.shown().empty());
 }
 
+// Focus that the program moves (opening the page hands the focus to the first bar, a page the
+// user comes back to restores it) and focus coming back from a closed list or another window
+// are not the user entering a bar: the device's output stays as it is, and nothing needs
+// releasing when that focus moves on. A click on a bar is an entry.
+TEST_F(OutputTrim, FocusTheUserDidNotGiveForcesNothing) {
+  start("VAQ21");
+  show_page("tab_cal_out");
+  QScrollBar* b4 = bar("scr_cal_4ma");
+  QScrollBar* b20 = bar("scr_cal_20ma");
+  sim.clear_log();
+  dlg_auto_answer answers;
+  for (Qt::FocusReason how : {Qt::OtherFocusReason, Qt::PopupFocusReason, Qt::ActiveWindowFocusReason}) {
+    b4->setFocus(how);
+    QCoreApplication::processEvents();
+    b20->setFocus(how);
+    QCoreApplication::processEvents();
+  }
+  w<QPushButton>("cmd_read_param")->setFocus(Qt::OtherFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(writes().empty());
+  EXPECT_TRUE(answers.shown().empty());
+
+  b4->setFocus(Qt::MouseFocusReason);
+  QCoreApplication::processEvents();
+  const auto wl = write_list();
+  ASSERT_EQ(wl.size(), 1u);
+  EXPECT_EQ(wl[0], std::make_tuple(50, 2, std::vector<int>{b4->value(), 1}));
+}
+
 TEST_F(OutputTrim, ConfirmationRecordsIntoTheRegistersOfTheOutputMode) {
   struct row {
     int mode;

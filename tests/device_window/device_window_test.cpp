@@ -203,15 +203,33 @@ TEST_F(DeviceWindow, PortAndAddressSelectors) {
   EXPECT_EQ(common_setup.com_num, 0);
   EXPECT_FALSE(form_->ctl<QWidget>(QStringLiteral("cmd_read_param"))->isEnabled());
 
-  // The list is rebuilt whenever it gets the keyboard: a vanished line drops out.
+  // The list is rebuilt when the user enters the box with the keyboard: a vanished line drops
+  // out, and read and program are off while the box shows no port.
   pick(com, "COM5");
   form_->cmb_com_numClick();
   EXPECT_EQ(common_setup.com_num, kCom);
   ASSERT_TRUE(sim_.vanish());
-  QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
-  QApplication::sendEvent(com, &in);
+  QFocusEvent tab_in(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(com, &tab_in);
   EXPECT_EQ(com->findText("COM5"), -1);
+  EXPECT_EQ(com->currentIndex(), -1);
   EXPECT_EQ(common_setup.com_num, kCom);  // the setting stays until the user picks another
+  EXPECT_FALSE(form_->ctl<QWidget>(QStringLiteral("cmd_read_param"))->isEnabled());
+  EXPECT_FALSE(form_->ctl<QWidget>(QStringLiteral("cmd_save_prog"))->isEnabled());
+
+  // The line is back. Focus returning when a list closes or the window is activated rebuilds
+  // nothing (that rebuild used to throw away the port just picked); opening the list does, and
+  // the configured port is chosen again.
+  ASSERT_TRUE(sim_.ok("reopen"));
+  for (Qt::FocusReason r : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason}) {
+    QFocusEvent in(QEvent::FocusIn, r);
+    QApplication::sendEvent(com, &in);
+    EXPECT_EQ(com->findText("COM5"), -1) << r;
+  }
+  com->showPopup();
+  com->hidePopup();
+  EXPECT_EQ(com->currentText(), "COM5");
+  EXPECT_TRUE(form_->ctl<QWidget>(QStringLiteral("cmd_read_param"))->isEnabled());
 
   // The address list: item index + 1.
   QComboBox* addr = combo("cmb_mod_addr");

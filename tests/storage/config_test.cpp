@@ -8,6 +8,7 @@
 #include "core/common_data.h"
 #include "core/device_model.h"
 #include "file_test_helpers.h"
+#include "core/conversions.h"
 #include "storage/config_file.h"
 #include "storage_fixture.h"
 
@@ -355,7 +356,8 @@ TEST_F(ConfigFile, DamagedFilesChangeNothing) {
 }
 
 TEST_F(ConfigFile, HugeFilesAreReadInOnePassOrRefused) {
-  // 20 MB of values in a legacy file, and a current file with a 20 MB comment: both load fast.
+  // 20 MB of values in a legacy file, and a current file with a 20 MB comment: both load fast,
+  // the comment cut to what a device can hold.
   QByteArray legacy = legacy_payload("4.12", "20", "0", "0", "0");
   legacy += QByteArray(20 * 1024 * 1024, '7');
   put_payload(legacy);
@@ -367,7 +369,7 @@ TEST_F(ConfigFile, HugeFilesAreReadInOnePassOrRefused) {
   for (int i = 0; i < 140; ++i) big += "3|";
   put_payload(big);
   EXPECT_TRUE(load_config_file(path_));
-  EXPECT_EQ(common_setup.comment_str.size(), 20 * 1024 * 1024);
+  EXPECT_EQ(common_setup.comment_str, QString(kDescriptionMaxChars, QLatin1Char('k')));
   // Beyond the container's limit the file is refused without being parsed.
   put_bytes(path_, QByteArray(70 * 1024 * 1024, '1'));
   EXPECT_FALSE(load_config_file(path_));

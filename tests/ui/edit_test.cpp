@@ -191,6 +191,36 @@ TEST_F(EditTest, NumberFieldCommitsOnEnterAndOnLeavingAndRevertsRefusedInput) {
   EXPECT_EQ(g->text(), QStringLiteral("127"));
 }
 
+// A stored value outside the limits (a set of another model, a file): passing through its field
+// without typing, however the focus got there, must neither write nor complain; only a value the
+// user typed is checked.
+TEST_F(EditTest, LeavingAFieldTheUserDidNotChangeCommitsNothing) {
+  open(m_vaq21);
+  dev_regs[1107] = 500;  // 50,0 s: above the 9,9 the filter time allows
+  f->restore_form();
+  auto* e = ctl<QLineEdit>("txt_aout_filt");
+  ASSERT_EQ(e->text(), QStringLiteral("50,0"));
+  dlg_auto_answer answers;
+  const int crc = common_setup.param_crc;
+  for (Qt::FocusReason how : {Qt::OtherFocusReason, Qt::TabFocusReason, Qt::MouseFocusReason}) {
+    e->setFocus(how);  // a page switch moves the focus by program; Tab and clicks are the user's
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), e);
+    QTest::keyClick(e, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), e);
+  }
+  EXPECT_TRUE(answers.shown().empty());
+  EXPECT_EQ(dev_regs[1107], 500);
+  EXPECT_EQ(e->text(), QStringLiteral("50,0"));
+  EXPECT_EQ(common_setup.param_crc, crc);
+
+  // Typed, even the same text, it is the user's value and is checked.
+  type_into(e, QStringLiteral("50,0"));
+  QTest::keyClick(e, Qt::Key_Tab);
+  ASSERT_EQ(answers.shown().size(), 1u);
+  EXPECT_EQ(answers.last().form_mode, form_error);
+}
+
 TEST_F(EditTest, OutputValuesInVoltageMode) {
   open(m_qor20, 1);
   dlg_auto_answer answers;

@@ -17,6 +17,9 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextCursor>
 
 #include "../storage/file_test_helpers.h"
 #include "core/conversions.h"
@@ -129,6 +132,80 @@ TEST_F(FilesUi, SaveThenLoadThroughTheMenus) {
   EXPECT_TRUE(common_setup.cfg_loaded);
   EXPECT_EQ(form().ctl<QLabel>("pnl_dev_type")->text(), "VAQ21");
   EXPECT_EQ(form().ctl<QLabel>("pnl_ser_num")->text(), "12345678");
+}
+
+// The file gets the description the user sees: typed text included, Escape still bringing the
+// stored one back before a save.
+TEST_F(FilesUi, SavedFileHoldsTheDescriptionAsTyped) {
+  show_device(m_vaq21, "12345678", 3);
+  common_setup.comment_str = QStringLiteral("Kessel 3");
+  form().restore_form();
+  auto* memo = form().ctl<QPlainTextEdit>(QStringLiteral("mem_dev_memo"));
+  form().select_page(QStringLiteral("tab_kennung"));
+  memo->setFocus(Qt::MouseFocusReason);
+  memo->moveCursor(QTextCursor::End);
+  QTest::keyClicks(memo, QStringLiteral(" Vorlauf"));
+  ASSERT_EQ(memo->toPlainText(), QStringLiteral("Kessel 3 Vorlauf"));
+  answers_ = {files("typed.vaq")};
+  {
+    dlg_auto_answer a;
+    form().menm_saveClick();
+    EXPECT_EQ(texts(a), std::vector<QString>{kText54});
+  }
+  common_setup.comment_str.clear();
+  answers_ = {files("typed.vaq")};
+  {
+    dlg_auto_answer a;
+    form().menm_loadClick();
+  }
+  EXPECT_EQ(common_setup.comment_str, QStringLiteral("Kessel 3 Vorlauf"));
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("Kessel 3 Vorlauf"));
+
+  // Typed, then Escape: the description goes back to the stored one, and so does the file.
+  memo->setFocus(Qt::MouseFocusReason);
+  QTest::keyClicks(memo, QStringLiteral("xyz"));
+  QTest::keyClick(memo, Qt::Key_Escape);
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("Kessel 3 Vorlauf"));
+  answers_ = {files("escaped.vaq")};
+  {
+    dlg_auto_answer a;
+    form().menm_saveClick();
+  }
+  EXPECT_TRUE(read_sum_file(files("escaped.vaq")).contains(QStringLiteral("|Kessel 3 Vorlauf|")));
+}
+
+// A description longer than a device holds (a file made by hand or by another tool): cut on
+// loading with a message, so the page never has to lay out megabytes; a long paste likewise.
+TEST_F(FilesUi, OverlongDescriptionIsCutWithAMessage) {
+  show_device(m_qor21, "77", 4);
+  common_setup.comment_str = QString(1'000'000, QLatin1Char('x'));
+  ASSERT_TRUE(save_config_file(files("long.qor")));
+  common_setup.comment_str.clear();
+  const QString cut = msg_text(kMsgDescriptionCut).arg(kDescriptionMaxChars);
+  EXPECT_TRUE(cut.contains(QStringLiteral("1999")));
+  answers_ = {files("long.qor")};
+  {
+    dlg_auto_answer a;
+    form().menm_loadClick();
+    EXPECT_EQ(texts(a), (std::vector<QString>{cut, kText56}));
+  }
+  EXPECT_EQ(common_setup.comment_str, QString(kDescriptionMaxChars, QLatin1Char('x')));
+  auto* memo = form().ctl<QPlainTextEdit>(QStringLiteral("mem_dev_memo"));
+  form().select_page(QStringLiteral("tab_kennung"));
+  EXPECT_EQ(memo->toPlainText().size(), kDescriptionMaxChars);
+
+  form().show();
+  QApplication::setActiveWindow(&form());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+  memo->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(memo->hasFocus());
+  memo->moveCursor(QTextCursor::End);
+  {
+    dlg_auto_answer a;
+    memo->insertPlainText(QString(50'000, QLatin1Char('y')));
+    EXPECT_EQ(texts(a), std::vector<QString>{cut});
+  }
+  EXPECT_EQ(memo->toPlainText(), QString(kDescriptionMaxChars, QLatin1Char('x')));
 }
 
 TEST_F(FilesUi, CancelledDialogsDoNothing) {
