@@ -102,7 +102,7 @@ struct t_poll_view {
 };
 
 struct t_poll_cycle {
-  bool ran = false;  // false: off-line, or a cycle was already running; nothing else happened
+  bool ran = false;  // false: off-line (the claim was given up) or a cycle was already running
   poll_outcome outcome = poll_outcome::no_port;
   t_poll_report report;  // what the status bar shows; off_line: the window checks chk_off_line
 };
