@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 BUILD="${1:-build}"
 
 PKGS="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
-libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation xvfb xauth imagemagick"
+libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation xvfb xauth imagemagick \
+openbox xdotool x11-utils"
 MISSING=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
