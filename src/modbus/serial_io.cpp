@@ -119,8 +119,8 @@ void TModbSerial::wait_line_quiet() {
 
 // Starts the request on a clean, quiet line: nothing fetched or waiting from before survives.
 transaction_result TModbSerial::prepare_request() {
-  port_lost_ = false;
   wait_line_quiet();
+  port_lost_ = false;  // a port that is really gone fails the purge below
   scan_buf_pos = 0;
   inp_data_len = 0;
   if (::tcflush(hComPort, TCIOFLUSH) == 0) return transaction_result::ok;
