@@ -1,5 +1,8 @@
 #include "device/device_access.h"
 
+#include "core/user_messages.h"
+#include "modbus/serial_io.h"
+
 namespace kvl {
 
 bool poll_busy = false;
@@ -32,6 +35,23 @@ bool begin_device_access() {
     return false;
   }
   return true;
+}
+
+void device_error(const QString& text) {
+  modb_serial.close_com();
+  set_busy_cursor(false);
+  dlg_error(text);
+}
+
+void device_info(const QString& text) {
+  modb_serial.close_com();
+  set_busy_cursor(false);
+  dlg_info(text);
+}
+
+QString with_detail(const QString& text, const QString& detail) {
+  if (detail.isEmpty()) return text;
+  return text + QStringLiteral("\r\n") + detail;
 }
 
 void end_device_access() {

@@ -51,6 +51,14 @@ bool begin_device_access();
 // Switches the polling timer on again and removes the hourglass cursor.
 void end_device_access();
 
+// Messages of the device operations (read, program, scan). The port of modb_serial is closed
+// and the hourglass removed before the dialog shows: no dialog may wait with the line held, so
+// that a crash meanwhile cannot leave the port locked for other programs.
+void device_error(const QString& text);
+void device_info(const QString& text);
+// A message text with a further line (CR LF) of details; the text alone when detail is empty.
+QString with_detail(const QString& text, const QString& detail);
+
 // Scoped form: begin_device_access on construction; when it succeeded, end_device_access on
 // destruction (whatever path leaves the scope).
 class device_access_scope {

@@ -6,7 +6,11 @@
 
 #include "core/conversions.h"
 #include "core/device_model.h"
+#include "device/device_access.h"
+#include "device/port_messages.h"
+#include "device/read_device.h"
 #include "modbus/serial_io.h"
+#include "storage/restore_file.h"
 #include "texts/text_table.h"
 
 namespace kvl {
@@ -14,6 +18,12 @@ namespace kvl {
 int poll_err_cnt = 0;
 
 namespace {
+
+constexpr int kMsgOffLine = 16;        // "Off-Line Modus"
+constexpr int kMsgNoConnection = 19;   // "Keine Verbindung"
+constexpr int kMsgPortNotReady = 20;   // "Schnittstelle nicht initialisiert"
+constexpr int kMsgConnected = 21;      // "Verbunden"
+constexpr int kMsgConnecting = 22;     // "Verbindungsaufbau..."
 
 // Parameter registers read by the online display (addresses in the image).
 constexpr int kRegPhysBeg = kParamBase + 80;
@@ -59,40 +69,118 @@ int bar_position(int v, int lo, int hi) { return hi - std::clamp(v, lo, hi); }
 
 // ---------------------------------------------------------------------------------------------
 
-t_poll_report poll_report(poll_outcome outcome, int err_cnt_before) {
+t_poll_report poll_report(poll_outcome outcome, int err_cnt_before, const QString& detail) {
   t_poll_report r;
   switch (outcome) {
     case poll_outcome::connected:
-      r.panel0 = msg_text(21);
+      r.panel0 = msg_text(kMsgConnected);
       r.set_panel1 = true;
       r.err_cnt = 0;
       break;
     case poll_outcome::wrong_device:
-      r.panel0 = msg_text(19);
+      r.panel0 = msg_text(kMsgNoConnection);
       r.clear_params_read = true;
       r.err_cnt = err_cnt_before + 1;
       break;
     case poll_outcome::no_answer:
-      r.panel0 = msg_text(22);
+      r.panel0 = msg_text(kMsgConnecting);
       r.set_panel1 = true;
-      r.panel1 = msg_text(19);
+      r.panel1 = msg_text(kMsgNoConnection);
       r.clear_params_read = true;
       r.err_cnt = err_cnt_before + 1;
       break;
     case poll_outcome::no_port:
-      r.panel0 = msg_text(16);
+      r.panel0 = msg_text(kMsgOffLine);
       r.set_panel1 = true;
-      r.panel1 = msg_text(20);
+      r.panel1 = msg_text(kMsgPortNotReady);
       r.off_line = true;
       r.clear_params_read = true;
       r.err_cnt = 0;
       break;
   }
+  if (r.set_panel1 && !r.panel1.isEmpty() && !detail.isEmpty()) r.panel1 += QStringLiteral(": ") + detail;
   if (r.err_cnt >= kPollFailLimit) {
     r.off_line = true;
-    r.panel0 = msg_text(16);
+    r.panel0 = msg_text(kMsgOffLine);
   }
   return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+void show_status(int panel, const QString& text) {
+  if (device_hooks().status_text) device_hooks().status_text(panel, text);
+}
+
+// Claims the port while on-line (see poll_cycle) and opens it. On failure the claim is given up.
+bool open_claimed_port(int com_num) {
+  if (modb_serial.claim_port(com_num) && modb_serial.setup_port(com_num, 2, parity_even)) return true;
+  modb_serial.release_claim();
+  return false;
+}
+
+// The first parameter read after a (re)connection: the device's block into ol_regs, its
+// identity, and the set taken over when none is loaded. No answer: false.
+bool read_online_params(const t_poll_view& view) {
+  if (!read_param_regs(true)) return false;
+  show_dev_ident(1);
+  ol_params_read = true;
+  if (!common_setup.cfg_loaded) {
+    // No parameter set yet: the connected device's set becomes the edited one. The set counts
+    // as present before the window is refreshed, so the access state sees it. The line is not
+    // needed any more in this cycle, and a file error of the restore point may show a dialog.
+    modb_serial.close_com();
+    dev_regs = ol_regs;
+    common_setup.cfg_loaded = true;
+    if (device_hooks().read_refresh) device_hooks().read_refresh();
+    save_restore_point();
+  }
+  if (view.apply) view.apply(setup_online_display(ol_regs, model_index(), common_setup.aout_mode, ol_status));
+  return true;
+}
+
+poll_outcome run_cycle(const t_poll_view& view) {
+  if (!open_claimed_port(common_setup.com_num)) return poll_outcome::no_port;
+  if (!poll_request(modb_serial, common_setup.mod_addr, ol_regs, ol_status)) return poll_outcome::no_answer;
+  if (check_device_model() != 0) return poll_outcome::wrong_device;
+  if (!ol_params_read && !read_online_params(view)) return poll_outcome::no_answer;
+  if (view.online_page_shown && view.online_page_shown() && view.apply)
+    view.apply(update_online_values(ol_regs, ol_status, model_index(), common_setup.aout_mode));
+  return poll_outcome::connected;
+}
+
+}  // namespace
+
+t_poll_cycle poll_cycle(bool off_line, const t_poll_view& view) {
+  t_poll_cycle c;
+  if (off_line) {
+    // A cycle that is running (this call comes from its message pump) keeps its port.
+    if (!poll_busy) poll_release_port();
+    return c;
+  }
+  if (poll_busy) return c;
+  poll_busy = true;
+  c.ran = true;
+  c.outcome = run_cycle(view);
+  QString detail;
+  if (c.outcome == poll_outcome::no_port) detail = port_failure_detail(modb_serial, common_setup.com_num);
+  if (c.outcome == poll_outcome::no_answer) detail = no_answer_detail(modb_serial, common_setup.mod_addr);
+  c.report = poll_report(c.outcome, poll_err_cnt, detail);
+  poll_err_cnt = c.report.err_cnt;
+  if (c.report.clear_params_read) ol_params_read = false;
+  show_status(0, c.report.panel0);
+  if (c.report.set_panel1) show_status(1, c.report.panel1);
+  modb_serial.close_com();
+  if (c.report.off_line) modb_serial.release_claim();
+  poll_busy = false;
+  return c;
+}
+
+void poll_release_port() {
+  modb_serial.close_com();
+  modb_serial.release_claim();
 }
 
 // ---------------------------------------------------------------------------------------------

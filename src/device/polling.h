@@ -7,6 +7,7 @@
 // every (re)connection and shows live values; four failed cycles in a row switch to off-line.
 #include <QString>
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -62,8 +63,10 @@ struct t_poll_report {
 };
 
 // Status texts, counter and off-line switch for the outcome of a cycle, given the failure
-// count before it.
-t_poll_report poll_report(poll_outcome outcome, int err_cnt_before);
+// count before it. `detail` follows the text of panel 1 after ": " in a *no port* cycle (why the
+// port did not open, port_failure_detail) and a *no answer* cycle (port and address,
+// no_answer_detail).
+t_poll_report poll_report(poll_outcome outcome, int err_cnt_before, const QString& detail = {});
 
 // ---------------------------------------------------------------------------------------------
 // Error flags of the device-status page
@@ -84,6 +87,47 @@ int err_flag_bit(const t_err_flag& row, int model);
 // read; ol[6] becomes 0), then the read of registers 0..64 into ol. A failed reset write returns
 // false and leaves the request set, so the next cycle tries again.
 bool poll_request(TModbSerial& port, int mod_addr, reg_image& ol, t_ol_status& st);
+
+// ---------------------------------------------------------------------------------------------
+// One cycle of the polling timer
+
+struct t_ui_update;
+
+// What a polling cycle needs from the window; each member may stay unset.
+struct t_poll_view {
+  // True while the page shown is tab_status or tab_online (live values are shown only then).
+  std::function<bool()> online_page_shown;
+  // Applies named assignments (online layout, live values) to the window's controls.
+  std::function<void(const t_ui_update&)> apply;
+};
+
+struct t_poll_cycle {
+  bool ran = false;  // false: off-line (the claim was given up) or a cycle was already running
+  poll_outcome outcome = poll_outcome::no_port;
+  t_poll_report report;  // what the status bar shows; off_line: the window checks chk_off_line
+};
+
+// One cycle of the polling timer on modb_serial at common_setup.com_num / mod_addr.
+//
+// While on-line the program holds a claim on its port (TModbSerial::claim_port): taken by the
+// first cycle, kept across the per-cycle open and close, so neither another program nor a
+// second instance of this one can take the line between two cycles; another port number moves
+// the claim. A port that cannot be claimed or opened (in use elsewhere, vanished, no
+// permission) gives the claim up and ends as *no port*, with the reason after text 20.
+//
+// off_line (chk_off_line checked): gives the claim up and returns; nothing is sent.
+// Otherwise, unless a cycle is running (poll_busy): error-memory reset when requested, the
+// identification block, the device check, the parameter block after each (re)connection (taking
+// the device's set over through read_refresh and a restore point while no set is loaded), the
+// online layout and live values through `view`; then the port is closed (the claim stays).
+// poll_err_cnt, ol_params_read and the status panels (device hooks) follow the report; a
+// report with off_line has already given the claim up. The port is closed before the window
+// takes a set over, so no dialog of that step waits with the line held.
+t_poll_cycle poll_cycle(bool off_line, const t_poll_view& view);
+
+// Gives up the claim the polling holds on its port: going off-line (chk_off_line checked by the
+// user), another port chosen, shutdown. Closes the port too.
+void poll_release_port();
 
 // ---------------------------------------------------------------------------------------------
 // Online display

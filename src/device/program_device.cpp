@@ -8,6 +8,7 @@
 #include "core/device_model.h"
 #include "core/user_messages.h"
 #include "device/device_access.h"
+#include "device/port_messages.h"
 #include "modbus/serial_io.h"
 #include "storage/config_file.h"
 #include "texts/text_table.h"
@@ -18,6 +19,19 @@ namespace {
 
 constexpr int kSerialReg = kParamBase + 123;  // serial number, 4 registers
 constexpr int kRegOutputStage = 26;
+// Identification read before writing: device code (0), variant (2), firmware (4) and the output
+// stage (26) in one request.
+constexpr int kCheckRegCount = kRegOutputStage + 1;
+
+constexpr int kMsgDeviceUnknown = 17;     // "Gerät nicht kompatibel mit Korvalis 8"
+constexpr int kMsgFirmwareUnsupported = 18;  // "Geräteversion nicht kompatibel"
+constexpr int kMsgOverwrite = 24;         // "Bestehende Parameter werden überschrieben. ..."
+constexpr int kMsgJumperMismatch = 25;    // "Programmierung nicht möglich!|... Jumperstellungen ..."
+constexpr int kMsgSerialDevice = 26;      // "Der Parametersatz des Gerätes mit der Serien-Nr.:"
+constexpr int kMsgSerialSet = 27;         // "wird überschrieben mit dem zuvor ausgelesenen ..."
+constexpr int kMsgContinueAnyway = 28;    // "Trotzdem fortfahren?"
+constexpr int kMsgProgrammed = 29;        // "Parameter wurden übertragen."
+constexpr int kMsgNotProgrammed = 30;     // "... Parameter wurden nicht übertragen."
 
 QString memo_text() {
   return device_hooks().memo_text ? device_hooks().memo_text() : common_setup.comment_str;
@@ -29,18 +43,29 @@ int write_block(const t_reg_block& b) {
   return modb_serial.set_mod_regs(common_setup.mod_addr, b.start, b.count, &dev_regs[b.start]);
 }
 
-// The description step: pack, then send in requests of 30.
-bool write_description() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  common_setup.comment_chg = false;
-  const int k = pack_description(memo_text(), dev_regs);
-  for (const t_reg_block& b : split_blocks(kTextBase, k, kTextWriteChunk)) {
-    if (write_block(b) != 0) {
-      common_setup.comment_chg = true;  // not in the device yet: send it again next time
-      return false;
-    }
-  }
-  return true;
+QString model_name(int dev_mode) {
+  const int m = model_index_of(dev_mode);
+  return m < 0 ? QString() : QString::fromUtf8(dev_tab[m].name);
+}
+
+bool open_port() {
+  if (modb_serial.setup_port(common_setup.com_num, 2, parity_even)) return true;
+  device_error(port_failure_text(modb_serial));
+  return false;
+}
+
+// One read-back request into chk_regs; a device that does not answer is reported.
+bool read_back(int start, int count) {
+  if (modb_serial.get_mod_regs(common_setup.mod_addr, start, count, &chk_regs[start]) == 0) return true;
+  device_error(no_answer_text(modb_serial, common_setup.mod_addr));
+  return false;
+}
+
+// The message of a failed write: before anything arrived the set was not transferred; after
+// that the device may hold a mix of old and new parameters and must be programmed again.
+QString write_failure_text(const t_write_report& w) {
+  const QString first = w.requests_done == 0 ? msg_text(kMsgNotProgrammed) : msg_text(kMsgPartlyProgrammed);
+  return with_detail(first, msg_text(kMsgFailedStep).arg(write_step_text(w.failed)));
 }
 
 }  // namespace
@@ -113,57 +138,104 @@ bool confirm_serial_overwrite() {
   const QString p = unpack_text(dev_regs, kSerialReg, 8);
   if (d == p) return true;
   const QString br = QStringLiteral("\r\n");
-  return dlg_question(msg_text(26) + br + d + br + msg_text(27) + br + p + br + msg_text(28)) == kDlgConfirm;
+  return dlg_question(msg_text(kMsgSerialDevice) + br + d + br + msg_text(kMsgSerialSet) + br + p + br +
+                      msg_text(kMsgContinueAnyway)) == kDlgConfirm;
 }
 
-bool write_param_regs(bool with_cal) {
+t_write_report write_param_regs(bool with_cal) {
+  t_write_report w;
   dev_regs[kRegParamsStored] = 1;
-  for (const t_reg_block& b : param_write_blocks(param_count(), with_cal, serial_editable()))
-    if (write_block(b) != 0) return false;
-  if (common_setup.comment_chg && !write_description()) return false;
-  return true;
+  std::vector<t_reg_block> blocks = param_write_blocks(param_count(), with_cal, serial_editable());
+  const std::size_t param_requests = blocks.size();
+  const bool description = common_setup.comment_chg;
+  if (description) {
+    const int k = pack_description(memo_text(), dev_regs);
+    for (const t_reg_block& b : split_blocks(kTextBase, k, kTextWriteChunk)) blocks.push_back(b);
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (i == param_requests) {  // the device stores the parameters first
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      common_setup.comment_chg = false;
+    }
+    if (write_block(blocks[i]) != 0) {
+      w.ok = false;
+      w.failed = blocks[i];
+      // Not in the device yet: the description is sent again by the next programming.
+      if (description) common_setup.comment_chg = true;
+      return w;
+    }
+    ++w.requests_done;
+  }
+  return w;
 }
+
+t_model_refusal check_set_model(const reg_image& chk, int set_dev_mode) {
+  const t_model_check c = assess_device_model(chk, set_dev_mode, common_setup.aout_mode);
+  const QString set_model = model_name(set_dev_mode);
+  if (c.result == 1)
+    return {program_outcome::unknown_device,
+            with_detail(msg_text(kMsgDeviceUnknown),
+                        msg_text(kMsgProgUnknownDevice)
+                            .arg(reg_low16(chk[0]))
+                            .arg(reg_low16(chk[2]))
+                            .arg(set_model))};
+  if (c.dev_mode != set_dev_mode)
+    return {program_outcome::wrong_model, msg_text(kMsgWrongModel).arg(model_name(c.dev_mode), set_model)};
+  if (c.result == 2)
+    return {program_outcome::bad_firmware,
+            with_detail(msg_text(kMsgFirmwareUnsupported),
+                        msg_text(kMsgProgFirmware).arg(fw_version_text(c.fw_version), model_name(c.dev_mode)))};
+  return {program_outcome::ok, QString()};
+}
+
+QString write_step_text(const t_reg_block& b) {
+  const int last = b.start + b.count - 1;
+  if (b.start >= kTextBase) return msg_text(kMsgStepDescription);
+  if (b.start == kRegParamsStored) return msg_text(kMsgStepStore).arg(b.start);
+  if (b.start == kSerialReg) return msg_text(kMsgStepSerial).arg(b.start).arg(last);
+  return msg_text(kMsgStepParamBlock).arg(b.start).arg(last);
+}
+
+namespace {
+
+// The programming between the access guard and giving the timer back; every message and
+// question is shown with the port closed.
+program_outcome program_steps(bool with_cal) {
+  if (dlg_question(msg_text(kMsgOverwrite)) != kDlgConfirm) return program_outcome::declined;
+  set_busy_cursor(true);
+  if (!open_port()) return program_outcome::no_port;
+  if (!read_back(0, kCheckRegCount)) return program_outcome::no_answer;
+  // A set of another model would land in registers that mean something else in this device.
+  if (const t_model_refusal r = check_set_model(chk_regs, common_setup.dev_mode); r.outcome != program_outcome::ok) {
+    device_error(r.text);
+    return r.outcome;
+  }
+  if (!read_back(kSerialReg, 4)) return program_outcome::no_answer;
+  if (device_aout_mode() != common_setup.aout_mode) {
+    device_error(msg_text(kMsgJumperMismatch));
+    return program_outcome::jumper;
+  }
+  modb_serial.close_com();  // no question waits with the line held
+  set_busy_cursor(false);
+  if (!confirm_serial_overwrite()) return program_outcome::serial_kept;
+
+  set_busy_cursor(true);
+  if (!open_port()) return program_outcome::no_port;
+  const t_write_report w = write_param_regs(with_cal);
+  if (!w.ok) {
+    device_error(write_failure_text(w));
+    return w.requests_done == 0 ? program_outcome::write_failed : program_outcome::partly_written;
+  }
+  device_info(msg_text(kMsgProgrammed));
+  common_setup.compare_str = param_block_text();
+  return program_outcome::ok;
+}
+
+}  // namespace
 
 program_outcome program_device(bool with_cal) {
   if (!begin_device_access()) return program_outcome::busy;
-
-  program_outcome out = program_outcome::ok;
-  if (dlg_question(msg_text(24)) != kDlgConfirm) {
-    out = program_outcome::declined;
-  } else {
-    set_busy_cursor(true);
-    if (!modb_serial.setup_port(common_setup.com_num, 2, parity_even)) {
-      out = program_outcome::no_port;
-      set_busy_cursor(false);
-      dlg_error(msg_text(78));
-    } else if (modb_serial.get_mod_regs(common_setup.mod_addr, kSerialReg, 4, &chk_regs[kSerialReg]) != 0 ||
-               modb_serial.get_mod_regs(common_setup.mod_addr, kRegOutputStage, 1, &chk_regs[kRegOutputStage]) != 0) {
-      out = program_outcome::no_answer;
-      set_busy_cursor(false);
-      dlg_error(msg_text(73));
-    } else if (device_aout_mode() != common_setup.aout_mode) {
-      out = program_outcome::jumper;
-      set_busy_cursor(false);
-      dlg_error(msg_text(25));
-    } else {
-      set_busy_cursor(false);
-      if (!confirm_serial_overwrite()) {
-        out = program_outcome::serial_kept;
-      } else {
-        set_busy_cursor(true);
-        const bool ok = write_param_regs(with_cal);
-        set_busy_cursor(false);
-        if (ok) {
-          dlg_info(msg_text(29));
-          common_setup.compare_str = param_block_text();
-        } else {
-          out = program_outcome::write_failed;
-          dlg_error(msg_text(30));
-        }
-      }
-    }
-  }
-
+  const program_outcome out = program_steps(with_cal);
   ol_params_read = false;
   set_poll_timer(true);
   set_busy_cursor(false);

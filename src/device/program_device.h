@@ -42,25 +42,52 @@ int device_aout_mode();
 // that of the parameter set (dev_regs); true when equal or confirmed.
 bool confirm_serial_overwrite();
 
-// The register writes of one programming over the open port: the parameter block requests,
-// then (when common_setup.comment_chg is set) the description in requests of 30. Register 56 is
-// set to 1 in dev_regs and sent. The first failing request ends it with false. When the
-// description failed, comment_chg stays set so that the next programming sends it again.
-bool write_param_regs(bool with_cal);
-
-enum class program_outcome {
-  busy,           // a polling cycle is running
-  declined,       // text 24 not confirmed
-  no_port,        // text 78
-  no_answer,      // text 73
-  jumper,         // text 25
-  serial_kept,    // serial-number question declined
-  write_failed,   // text 30
-  ok              // text 29
+// How the register writes of one programming ended.
+struct t_write_report {
+  bool ok = true;
+  int requests_done = 0;  // write requests the device accepted before the failure (all on ok)
+  t_reg_block failed{};   // the request that failed (when !ok)
 };
 
+// The register writes of one programming over the open port: the parameter block requests,
+// then (when common_setup.comment_chg is set, after a pause of 100 ms) the description in
+// requests of 30. Register 56 is set to 1 in dev_regs and sent. The first failing request ends
+// it. When the description is not completely in the device, comment_chg stays set so that the
+// next programming sends it again.
+t_write_report write_param_regs(bool with_cal);
+
+// The step a write request belongs to, as the failure message names it ("Parameterblock
+// (Register 1070 bis 1122)", "Seriennummer (...)", "Speicherbefehl (Register 56)", "Beschreibung").
+QString write_step_text(const t_reg_block& request);
+
+enum class program_outcome {
+  busy,            // a polling cycle is running
+  declined,        // text 24 not confirmed
+  no_port,         // text 78
+  no_answer,       // text 73
+  unknown_device,  // the device's identification is not known: nothing written
+  wrong_model,     // the device is another model than the set in the window: nothing written
+  bad_firmware,    // the device's firmware is not supported: nothing written
+  jumper,          // text 25
+  serial_kept,     // serial-number question declined
+  write_failed,    // text 30: the first write request failed
+  partly_written,  // a later write request failed: the device may be partly programmed
+  ok               // text 29
+};
+
+// Whether the set of model set_dev_mode may be written into the device whose identification
+// block (registers 0..4) is in chk: outcome ok, or the refusal and its message.
+struct t_model_refusal {
+  program_outcome outcome;
+  QString text;
+};
+t_model_refusal check_set_model(const reg_image& chk, int set_dev_mode);
+
 // The whole programming with its questions and messages; with_cal also writes the calibration
-// data (parameter registers 0..69). The port stays open for the next polling cycle.
+// data (parameter registers 0..69). Before anything is written the device's identification and
+// output stage (registers 0..26) and serial number are read back; a device of another model, an
+// unknown device or unsupported firmware is refused with nothing written. Every message and
+// question shows with the port closed (it is opened again for the writes).
 program_outcome program_device(bool with_cal);
 
 }  // namespace kvl

@@ -7,6 +7,7 @@
 #include "core/device_model.h"
 #include "core/user_messages.h"
 #include "device/device_access.h"
+#include "device/port_messages.h"
 #include "modbus/serial_io.h"
 #include "storage/config_file.h"
 #include "storage/restore_file.h"
@@ -15,6 +16,11 @@
 namespace kvl {
 
 namespace {
+
+constexpr int kMsgParamsRead = 74;     // "Parameter ausgelesen"
+constexpr int kMsgReadError = 75;      // "Fehler beim Auslesen! Bitte Verbindung prüfen."
+constexpr int kMsgDeviceUnknown = 17;  // "Gerät nicht kompatibel mit Korvalis 8"
+constexpr int kMsgFirmwareUnsupported = 18;  // "Geräteversion nicht kompatibel"
 
 void status_text(int panel, const QString& text) {
   if (device_hooks().status_text) device_hooks().status_text(panel, text);
@@ -93,12 +99,12 @@ void show_dev_ident(int source) {
 int check_device_model() {
   const t_model_check c = assess_device_model();
   if (c.result == 1) {
-    status_text(1, msg_text(17));
+    status_text(1, msg_text(kMsgDeviceUnknown));
     return 1;
   }
   show_fw_version(c.fw_version);
   if (c.result == 2) {
-    status_text(1, msg_text(18));
+    status_text(1, msg_text(kMsgFirmwareUnsupported));
     return 2;
   }
   status_text(1, QString());
@@ -124,7 +130,6 @@ bool read_param_regs(bool to_online) {
   if (!read_description(*scratch)) return false;
 
   dev_regs = *scratch;
-  common_setup.compare_str = param_block_text();
   common_setup.cfg_loaded = true;
   common_setup.comment_str = decode_description(dev_regs);
   common_setup.comment_chg = false;
@@ -139,23 +144,23 @@ read_outcome read_device() {
   read_outcome out = read_outcome::ok;
   if (!modb_serial.setup_port(common_setup.com_num, 2, parity_even)) {
     out = read_outcome::no_port;
-    set_busy_cursor(false);
-    dlg_error(msg_text(78));
+    device_error(port_failure_text(modb_serial));
   } else if (modb_serial.get_mod_regs(common_setup.mod_addr, 0, kIdentRegCount, &ol_regs[0]) != 0) {
     out = read_outcome::no_answer;
-    set_busy_cursor(false);
-    dlg_error(msg_text(73));
+    device_error(no_answer_text(modb_serial, common_setup.mod_addr));
   } else if (const int id = check_device_model(); id != 0) {
     out = id == 1 ? read_outcome::unknown_device : read_outcome::bad_firmware;
   } else if (!read_param_regs(false)) {
     out = read_outcome::read_failed;
-    set_busy_cursor(false);
-    dlg_error(msg_text(75));
+    device_error(msg_text(kMsgReadError));
   } else {
+    modb_serial.close_com();  // the rest needs no line, and may show dialogs
     if (device_hooks().read_refresh) device_hooks().read_refresh();
+    // Filling the controls can normalise registers (a value a list cannot show, a text field's
+    // padding); the snapshot is what the window shows, so an untouched set counts as unchanged.
+    common_setup.compare_str = param_block_text();
     save_restore_point();
-    set_busy_cursor(false);
-    dlg_info(msg_text(74));
+    device_info(msg_text(kMsgParamsRead));
   }
 
   set_poll_timer(true);

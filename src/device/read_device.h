@@ -46,9 +46,10 @@ int check_device_model();
 // common_setup.mod_addr over the open port.
 //  to_online true: into ol_regs.
 //  to_online false: the block and the description text (requests of 62 until a block holds an
-//    end byte, at most 1000 registers) into dev_regs; then compare_str, cfg_loaded, comment_str
-//    and comment_chg follow. The set is taken over only when every request succeeded; after a
-//    failure dev_regs and common_setup are as they were.
+//    end byte, at most 1000 registers) into dev_regs; then cfg_loaded, comment_str and
+//    comment_chg follow. The set is taken over only when every request succeeded; after a
+//    failure dev_regs and common_setup are as they were. The change snapshot compare_str is
+//    left to the caller: it is taken once the window shows the set (see read_device).
 // Returns true when every request succeeded.
 bool read_param_regs(bool to_online);
 
@@ -65,7 +66,10 @@ enum class read_outcome {
 };
 
 // The whole read of the device at the selected port and address, with its questions, messages,
-// restore point and window refresh (through the device hooks).
+// restore point and window refresh (through the device hooks). The change snapshot compare_str
+// is taken after the window's refresh (read_refresh), since filling the controls may normalise
+// registers; a read followed by a read therefore never asks about unsaved changes. The port is
+// closed before any message shows.
 read_outcome read_device();
 
 }  // namespace kvl

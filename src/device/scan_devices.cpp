@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "core/user_messages.h"
+#include "device/device_access.h"
+#include "device/port_messages.h"
 #include "modbus/serial_io.h"
 #include "texts/text_table.h"
 #include "texts/text_walkers.h"
@@ -161,7 +163,7 @@ void Tscan_devices::cmd_controlClick() {
   t_scan_hooks hooks;
   hooks.captions = [this] { set_captions(); };
   hooks.add_row = [this](const t_scan_row& r) { add_device_row(r.addr, r.ser_num, r.tag, r.mode); };
-  hooks.port_failed = [] { dlg_error(msg_text(78)); };
+  hooks.port_failed = [] { device_error(port_failure_text(modb_serial)); };
   hooks.restart = [this] { set_grid_row_count(1); };
   hooks.pause = [this] {
     // Window messages are handled during the pause, so the buttons, a double-click and closing

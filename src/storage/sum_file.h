@@ -37,10 +37,18 @@ bool decode_sum_file(const QByteArray& bytes, QString& payload);
 // Payload of a container file; empty when the file is missing (silently), unreadable,
 // too large or damaged. I/O failures are reported through the error hook.
 QString read_sum_file(const QString& path);
-// Writes the container atomically: the file is replaced only when the whole new content
-// is on disk, so a failed write leaves the old file as it was. Failures are reported
-// through the error hook and return false.
+// Writes the container atomically (write_file_atomically). Failures are reported through
+// the error hook, with the system's error text, and return false.
 bool write_sum_file(const QString& path, const QString& payload);
+
+// Writes `bytes` to `path` through a temporary file beside it: written, flushed to the disk,
+// then renamed over the old file, so a failure (a full disk, a file size limit, a folder that
+// cannot be written) leaves the old file as it was and no temporary file behind. A symbolic
+// link is followed, so the linked file is replaced and the link stays. The file keeps the
+// permissions of the old one (new files get 0666 less the umask). On failure `error` (when
+// given) holds the system's error text of the step that failed (create, write, flush to disk,
+// close, rename); nothing is reported through the hook.
+bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Splits the first field off `text` (which is shortened accordingly): everything before the
 // first separator, or the whole text when there is none. An empty text gives an empty field.

@@ -669,8 +669,8 @@ static_assert(std::size(kRows) == kTextRows, "the text table has exactly 640 row
 constexpr t_lbl_row kExtraRows[] = {
     /* 640 */ {"mesage_text_100", 6, kMsgDescriptionCut, 0, "Die Beschreibung ist länger, als ein Gerät speichern kann, und wurde auf %1 Zeichen gekürzt.", 0x0},
     /* 641 */ {"mesage_text_101", 6, kMsgWrongModel, 0, "Programmierung nicht möglich!|Das angeschlossene Gerät ist ein %1, die Parameter im Fenster gehören zu einem %2. Es wurde nichts übertragen.", 0x0},
-    /* 642 */ {"mesage_text_102", 6, kMsgProgUnknownDevice, 0, "Programmierung nicht möglich!|Das angeschlossene Gerät wurde nicht erkannt (Gerätecode %1, Variante %2), die Parameter im Fenster gehören zu einem %3. Es wurde nichts übertragen.", 0x0},
-    /* 643 */ {"mesage_text_103", 6, kMsgProgFirmware, 0, "Programmierung nicht möglich!|Die Firmware-Version %1 des angeschlossenen Geräts (%2) wird nicht unterstützt. Es wurde nichts übertragen.", 0x0},
+    /* 642 */ {"mesage_text_102", 6, kMsgProgUnknownDevice, 0, "Das angeschlossene Gerät wurde nicht erkannt (Gerätecode %1, Variante %2), die Parameter im Fenster gehören zu einem %3. Es wurde nichts übertragen.", 0x0},
+    /* 643 */ {"mesage_text_103", 6, kMsgProgFirmware, 0, "Die Firmware-Version %1 des angeschlossenen Geräts (%2) wird nicht unterstützt. Es wurde nichts übertragen.", 0x0},
     /* 644 */ {"mesage_text_104", 6, kMsgPartlyProgrammed, 0, "Übertragung unvollständig! Das Gerät ist möglicherweise nur teilweise programmiert und muss erneut programmiert werden.", 0x0},
     /* 645 */ {"mesage_text_105", 6, kMsgFailedStep, 0, "Abgebrochen bei: %1", 0x0},
     /* 646 */ {"mesage_text_106", 6, kMsgStepParamBlock, 0, "Parameterblock (Register %1 bis %2)", 0x0},

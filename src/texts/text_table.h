@@ -26,9 +26,11 @@ constexpr int kAllTextRows = kTextRows + kExtraTextRows;
 constexpr int kMsgDescriptionCut = 100;
 // Programming refused before anything was written: %1 device model, %2 model of the set.
 constexpr int kMsgWrongModel = 101;
-// %1 device code, %2 variant, %3 model of the set.
+// The line under text 17 when programming meets an unknown device: %1 device code, %2 variant,
+// %3 model of the set.
 constexpr int kMsgProgUnknownDevice = 102;
-// %1 firmware version, %2 device model.
+// The line under text 18 when programming meets unsupported firmware: %1 firmware version,
+// %2 device model.
 constexpr int kMsgProgFirmware = 103;
 // A write failed after the first request had arrived: the device may be partly programmed.
 constexpr int kMsgPartlyProgrammed = 104;

@@ -20,7 +20,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <unistd.h>
+
+#include <cstdio>
 #include <deque>
+#include <functional>
+#include <ostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,7 +47,38 @@
 #include "ui/main_form.h"
 #include "ui/startup.h"
 
+// Readable QString values in test failure output.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace kvl::test {
+
+// The first line of a message (the standard text; details follow on further lines).
+inline QString first_line(const QString& text) { return text.section(QStringLiteral("\r\n"), 0, 0); }
+
+// Runs this test program once more as a separate process, with only the test `filter`, the
+// environment assignment `env` ("NAME=value") and, when not empty, `wrapper` in front (e.g. a
+// command that drops privileges). Returns the lines of its output that begin with "OUT ",
+// without that mark and the line end.
+inline std::vector<std::string> run_test_program_again(const std::string& filter, const std::string& env,
+                                                       const std::string& wrapper = {}) {
+  char self[4096] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  std::vector<std::string> lines;
+  if (n <= 0) return lines;
+  const std::string cmd = wrapper + " env '" + env + "' '" + std::string(self, static_cast<std::size_t>(n)) +
+                          "' --gtest_filter=" + filter + " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return lines;
+  char buf[2048];
+  while (std::fgets(buf, sizeof buf, p)) {
+    std::string line(buf);
+    if (line.rfind("OUT ", 0) != 0) continue;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    lines.push_back(line.substr(4));
+  }
+  ::pclose(p);
+  return lines;
+}
 
 // One message or question as the program would have shown it.
 struct shown_msg {
@@ -65,6 +101,8 @@ class message_recorder {
   message_recorder& operator=(const message_recorder&) = delete;
 
   void answer(std::initializer_list<int> a) { answers_.insert(answers_.end(), a); }
+  // Runs while each message is showing (before it is answered).
+  void on_show(std::function<void(const shown_msg&)> f) { on_show_ = std::move(f); }
   const std::vector<shown_msg>& shown() const { return shown_; }
   void clear() { shown_.clear(); }
   // The texts shown, in order (for readable failure output).
@@ -83,6 +121,7 @@ class message_recorder {
     message_recorder* r = current();
     if (!r) return kDlgCancel;
     r->shown_.push_back({form, msg});
+    if (r->on_show_) r->on_show_(r->shown_.back());
     if (form != form_question) return kDlgConfirm;
     if (r->answers_.empty()) return kDlgCancel;
     const int a = r->answers_.front();
@@ -91,6 +130,7 @@ class message_recorder {
   }
 
   message_handler prev_ = nullptr;
+  std::function<void(const shown_msg&)> on_show_;
   std::deque<int> answers_;
   std::vector<shown_msg> shown_;
 };
@@ -137,7 +177,10 @@ class DeviceSimTest : public ::testing::Test {
     h.status_text = [this](int panel, const QString& text) { status_[panel] = text; };
     h.panel_text = [this](const QString& panel, const QString& text) { panels_[panel] = text; };
     h.model_change = [this] { ++model_changes_; };
-    h.read_refresh = [this] { ++read_refreshes_; };
+    h.read_refresh = [this] {
+      ++read_refreshes_;
+      if (refresh_effect_) refresh_effect_();
+    };
     h.memo_text = [this] { return memo_; };
     h.serial_editable = [this] { return serial_editable_; };
     set_device_hooks(std::move(h));
@@ -163,6 +206,19 @@ class DeviceSimTest : public ::testing::Test {
   static void set_model(int model, int aout_mode) {
     common_setup.dev_mode = model_bit(model);
     common_setup.aout_mode = aout_mode;
+  }
+
+  // True when a second master (another program) could open the simulator's port right now.
+  bool port_free_for_others() {
+    TModbSerial other;
+    other.set_ports_dir(modb_serial.ports_dir());
+    const bool ok = other.setup_port(kCom, 2, parity_even);
+    other.close_com();
+    return ok;
+  }
+  // From now on, records for every message shown whether the port was free meanwhile.
+  void watch_port_during_messages() {
+    msgs_.on_show([this](const shown_msg& m) { port_free_at_msg_.push_back({m.text, port_free_for_others()}); });
   }
 
   // Requests the simulator saw, without the control traffic.
@@ -191,8 +247,10 @@ class DeviceSimTest : public ::testing::Test {
   std::map<QString, QString> panels_;
   int model_changes_ = 0;
   int read_refreshes_ = 0;
+  std::function<void()> refresh_effect_;  // what filling the window's controls does to dev_regs
   QString memo_;
   bool serial_editable_ = false;
+  std::vector<std::pair<QString, bool>> port_free_at_msg_;  // message, port free while it showed
   QStringList file_errors_;
 
  private:

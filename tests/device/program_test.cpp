@@ -136,7 +136,7 @@ TEST_F(ProgramDevice, RequestSequenceOfBothVariants) {
 
     EXPECT_EQ(program_device(r.with_cal), program_outcome::ok);
 
-    std::vector<shape> want = {{3, 1123, 4}, {3, 26, 1}};
+    std::vector<shape> want = {{3, 0, 27}, {3, 1123, 4}};
     want.insert(want.end(), r.want.begin(), r.want.end());
     EXPECT_EQ(request_shape(), want);
     const auto log = requests();
@@ -155,7 +155,7 @@ TEST_F(ProgramDevice, RequestSequenceOfBothVariants) {
     EXPECT_EQ(common_setup.compare_str, param_block_text());
     EXPECT_FALSE(ol_params_read);
     EXPECT_EQ(timer_switches_, (std::vector<bool>{false, true}));
-    EXPECT_TRUE(modb_serial.is_open());  // left open for the next polling cycle
+    EXPECT_FALSE(modb_serial.is_open());  // closed before the message; the next cycle opens it
     EXPECT_FALSE(cursor_busy_);
   }
 }
@@ -201,7 +201,7 @@ TEST_F(ProgramDevice, JumperMismatchWritesNothing) {
   common_setup.aout_mode = 0;  // current output chosen in the program
   msgs_.answer({kDlgConfirm});
   EXPECT_EQ(program_device(false), program_outcome::jumper);
-  EXPECT_EQ(request_shape(), (std::vector<shape>{{3, 1123, 4}, {3, 26, 1}}));
+  EXPECT_EQ(request_shape(), (std::vector<shape>{{3, 0, 27}, {3, 1123, 4}}));
   ASSERT_EQ(msgs_.shown().size(), 2u);
   EXPECT_EQ(msgs_.shown()[1].form, form_error);
   EXPECT_EQ(msgs_.shown()[1].text, msg_text(25));
@@ -260,7 +260,7 @@ TEST_F(ProgramDevice, UnchangedDescriptionIsNotWritten) {
   for (const auto& s : writes()) EXPECT_LT(std::get<1>(s), 2000);
 }
 
-TEST_F(ProgramDevice, FailurePaths) {
+TEST_F(ProgramDevice, FailuresBeforeWritingWriteNothing) {
   struct row {
     const char* name;
     std::string fault;
@@ -268,19 +268,14 @@ TEST_F(ProgramDevice, FailurePaths) {
     std::vector<int> answers;
     program_outcome want;
     std::vector<int> msgs;  // texts shown in order
-    bool comment_chg_after;
   };
   const row rows[] = {
-      {"declined", "", kCom, {kDlgCancel}, program_outcome::declined, {24}, true},
-      {"no port", "", 9, {kDlgConfirm}, program_outcome::no_port, {24, 78}, true},
-      {"no answer to serial", "fault 1 silence", kCom, {kDlgConfirm}, program_outcome::no_answer, {24, 73}, true},
-      {"no answer to jumper", "fault 1 bad_crc reg=26", kCom, {kDlgConfirm}, program_outcome::no_answer, {24, 73}, true},
-      {"block write fails", "fault 1 silence fn=16", kCom, {kDlgConfirm}, program_outcome::write_failed, {24, 30}, true},
-      {"register 56 fails", "fault 1 exception 4 fn=16 reg=56", kCom, {kDlgConfirm}, program_outcome::write_failed,
-       {24, 30}, true},
-      // The description did not arrive: it stays marked for the next programming.
-      {"description fails", "fault 1 silence fn=16 reg=2030", kCom, {kDlgConfirm}, program_outcome::write_failed,
-       {24, 30}, true},
+      {"declined", "", kCom, {kDlgCancel}, program_outcome::declined, {24}},
+      {"no port", "", 200, {kDlgConfirm}, program_outcome::no_port, {24, 78}},
+      {"no answer to the identification", "fault 1 silence", kCom, {kDlgConfirm}, program_outcome::no_answer,
+       {24, 73}},
+      {"no answer to the serial number", "fault 1 bad_crc reg=1123", kCom, {kDlgConfirm}, program_outcome::no_answer,
+       {24, 73}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -296,16 +291,170 @@ TEST_F(ProgramDevice, FailurePaths) {
 
     EXPECT_EQ(program_device(false), r.want);
 
-    QStringList want;
+    QStringList want, shown;
     for (int m : r.msgs) want << msg_text(m);
-    EXPECT_EQ(msgs_.texts(), want);
+    for (const QString& t : msgs_.texts()) shown << first_line(t);  // details: port_messages_test
+    EXPECT_EQ(shown, want);
+    EXPECT_EQ(common_setup.compare_str, snapshot);
+    EXPECT_TRUE(common_setup.comment_chg);
+    EXPECT_FALSE(ol_params_read);
+    EXPECT_EQ(timer_switches_, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(cursor_busy_);
+    EXPECT_TRUE(writes().empty());
+    common_setup.com_num = kCom;
+  }
+}
+
+// Fault caught: a set of one model half-written into a device of another model (its registers
+// mean something else there), with the user told only "Parameter wurden nicht übertragen".
+TEST_F(ProgramDevice, SetOfAnotherModelIsRefusedBeforeAnythingIsWritten) {
+  struct row {
+    const char* spec;
+    int set_model;
+    program_outcome want;
+    QString text;
+  };
+  const QString br = "\r\n";
+  const row rows[] = {
+      {"addr=1,model=QOR21", m_vaq21, program_outcome::wrong_model,
+       u"Programmierung nicht möglich!"_qs + br +
+           u"Das angeschlossene Gerät ist ein QOR21, die Parameter im Fenster gehören zu einem VAQ21. "
+           u"Es wurde nichts übertragen."_qs},
+      {"addr=1,model=VAQ21", m_kyr_dx, program_outcome::wrong_model,
+       u"Programmierung nicht möglich!"_qs + br +
+           u"Das angeschlossene Gerät ist ein VAQ21, die Parameter im Fenster gehören zu einem KYR-DX. "
+           u"Es wurde nichts übertragen."_qs},
+      {"addr=1,model=QOR21,code=115,variant=3", m_qor21, program_outcome::unknown_device,
+       msg_text(17) + br +
+           u"Das angeschlossene Gerät wurde nicht erkannt (Gerätecode 115, Variante 3), die Parameter im Fenster "
+           u"gehören zu einem QOR21. Es wurde nichts übertragen."_qs},
+      {"addr=1,model=QOR20,fw=399", m_qor20, program_outcome::bad_firmware,
+       msg_text(18) + br +
+           u"Die Firmware-Version 3.99 des angeschlossenen Geräts (QOR20) wird nicht unterstützt. "
+           u"Es wurde nichts übertragen."_qs},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.spec);
+    sim_.stop();
+    start_sim({r.spec});
+    set_model(r.set_model, 0);
+    set_default_params();
+    common_setup.cfg_loaded = true;
+    common_setup.comment_chg = true;
+    serial_editable_ = true;
+    const std::vector<int> before = device(kParamBase, 127);
+    msgs_.clear();
+    msgs_.answer({kDlgConfirm});
+
+    EXPECT_EQ(program_device(true), r.want);
+
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(device(kParamBase, 127), before);
+    ASSERT_EQ(msgs_.shown().size(), 2u) << msgs_.texts().join('/').toStdString();
+    EXPECT_EQ(msgs_.shown()[1].form, form_error);
+    EXPECT_EQ(msgs_.shown()[1].text.toStdString(), r.text.toStdString());
+    EXPECT_TRUE(common_setup.comment_chg);
+  }
+}
+
+// Fault caught: a write failing after the first request said "Parameter wurden nicht
+// übertragen" although the device already holds part of the new set; the user must hear that
+// it may be partly programmed, and at which step it stopped.
+TEST_F(ProgramDevice, FailedWriteNamesTheStepAndWhetherTheDeviceIsPartlyProgrammed) {
+  struct row {
+    const char* name;
+    const char* spec;
+    int model;
+    bool serial;
+    std::string fault;
+    program_outcome want;
+    bool first_block_arrived;
+    QString step;
+    bool comment_chg_after;
+  };
+  const row rows[] = {
+      {"first block", "addr=1,model=QOR21", m_qor21, false, "fault 1 silence fn=16", program_outcome::write_failed,
+       false, "Parameterblock (Register 1070 bis 1122)", true},
+      {"serial number", "addr=1,model=QOR21", m_qor21, true, "fault 1 silence fn=16 after=1",
+       program_outcome::partly_written, true, "Seriennummer (Register 1123 bis 1126)", true},
+      {"second parameter block", "addr=1,model=VAQ21", m_vaq21, false, "fault 1 silence fn=16 after=1",
+       program_outcome::partly_written, true, "Parameterblock (Register 1127 bis 1139)", true},
+      {"register 56", "addr=1,model=QOR21", m_qor21, false, "fault 1 exception 4 fn=16 reg=56",
+       program_outcome::partly_written, true, "Speicherbefehl (Register 56)", true},
+      // The description did not arrive: it stays marked for the next programming.
+      {"description", "addr=1,model=QOR21", m_qor21, false, "fault 1 silence fn=16 reg=2030",
+       program_outcome::partly_written, true, "Beschreibung", true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    read_first(r.spec, r.model);
+    serial_editable_ = r.serial;
+    const QString snapshot = common_setup.compare_str;
+    const int edited = dev_regs[kParamBase + 97] + 5;
+    dev_regs[kParamBase + 97] = edited;
+    memo_ = QString(60, 'M');
+    common_setup.comment_chg = true;
+    ASSERT_TRUE(sim_.ok(r.fault));
+    msgs_.answer({kDlgConfirm});
+
+    EXPECT_EQ(program_device(false), r.want);
+
+    const QString first = r.first_block_arrived
+                              ? u"Übertragung unvollständig! Das Gerät ist möglicherweise nur teilweise programmiert "
+                                u"und muss erneut programmiert werden."_qs
+                              : msg_text(30);
+    ASSERT_EQ(msgs_.shown().size(), 2u) << msgs_.texts().join('/').toStdString();
+    EXPECT_EQ(msgs_.shown()[1].form, form_error);
+    EXPECT_EQ(msgs_.shown()[1].text.toStdString(), (first + "\r\nAbgebrochen bei: " + r.step).toStdString());
+    // What the device holds: the first block only when the message says so.
+    EXPECT_EQ(device(kParamBase + 97, 1)[0] == (edited & 0xFFFF), r.first_block_arrived);
     EXPECT_EQ(common_setup.compare_str, snapshot);
     EXPECT_EQ(common_setup.comment_chg, r.comment_chg_after);
     EXPECT_FALSE(ol_params_read);
     EXPECT_EQ(timer_switches_, (std::vector<bool>{false, true}));
     EXPECT_FALSE(cursor_busy_);
-    if (r.want != program_outcome::write_failed) EXPECT_TRUE(writes().empty());
-    common_setup.com_num = kCom;
+  }
+}
+
+// Fault caught: a message or question of the programming waiting while the port is still open,
+// so that a crash meanwhile would leave the line locked for every other program.
+TEST_F(ProgramDevice, EveryMessageAndQuestionShowsWithThePortReleased) {
+  struct row {
+    const char* name;
+    const char* spec;
+    int model;
+    int aout;
+    std::string fault;
+    program_outcome want;
+    std::size_t messages;
+  };
+  const row rows[] = {
+      {"no answer", "addr=1,model=QOR21", m_qor21, 0, "fault 1 silence count=1", program_outcome::no_answer, 2},
+      {"jumpers", "addr=1,model=QOR21,output=voltage", m_qor21, 0, "", program_outcome::jumper, 2},
+      {"wrong model", "addr=1,model=QOR21", m_vaq21, 0, "", program_outcome::wrong_model, 2},
+      {"first write fails", "addr=1,model=QOR21", m_qor21, 0, "fault 1 silence fn=16 count=1",
+       program_outcome::write_failed, 3},
+      {"later write fails", "addr=1,model=QOR21", m_qor21, 0, "fault 1 silence fn=16 reg=56 count=1",
+       program_outcome::partly_written, 3},
+      {"programmed", "addr=1,model=QOR21", m_qor21, 0, "", program_outcome::ok, 3},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    sim_.stop();
+    start_sim({std::string(r.spec) + ",serial=11112222"});
+    set_model(r.model, r.aout);
+    set_default_params();
+    pack_text(kParamBase + 123, 8, "87654321");  // the serial-number question comes up as well
+    if (!r.fault.empty()) ASSERT_TRUE(sim_.ok(r.fault));
+    watch_port_during_messages();
+    port_free_at_msg_.clear();
+    msgs_.clear();
+    msgs_.answer({kDlgConfirm, kDlgConfirm});
+
+    EXPECT_EQ(program_device(false), r.want);
+
+    ASSERT_EQ(port_free_at_msg_.size(), r.messages) << msgs_.texts().join('/').toStdString();
+    for (const auto& [text, free] : port_free_at_msg_) EXPECT_TRUE(free) << text.toStdString();
   }
 }
 

@@ -221,7 +221,7 @@ TEST_F(ReadDevice, FailuresLeaveTheEditedSetAlone) {
     int requests;     // requests the device saw
   };
   const row rows[] = {
-      {"no port", "addr=1,model=QOR21", "", 9, read_outcome::no_port, 78, 0, 0},
+      {"no port", "addr=1,model=QOR21", "", 200, read_outcome::no_port, 78, 0, 0},
       {"no answer", "addr=1,model=QOR21", "fault 1 silence", kCom, read_outcome::no_answer, 73, 0, 1},
       {"wrong CRC", "addr=1,model=QOR21", "fault 1 bad_crc", kCom, read_outcome::no_answer, 73, 0, 1},
       {"wrong address", "addr=2,model=QOR21", "", kCom, read_outcome::no_answer, 73, 0, 1},
@@ -260,7 +260,7 @@ TEST_F(ReadDevice, FailuresLeaveTheEditedSetAlone) {
     if (r.msg) {
       ASSERT_EQ(msgs_.shown().size(), 1u);
       EXPECT_EQ(msgs_.shown()[0].form, form_error);
-      EXPECT_EQ(msgs_.shown()[0].text, msg_text(r.msg));
+      EXPECT_EQ(first_line(msgs_.shown()[0].text), msg_text(r.msg));  // details: port_messages_test
     } else {
       EXPECT_TRUE(msgs_.shown().empty()) << msgs_.texts().join('/').toStdString();
     }
@@ -272,6 +272,57 @@ TEST_F(ReadDevice, FailuresLeaveTheEditedSetAlone) {
     EXPECT_EQ(timer_switches_, (std::vector<bool>{false, true}));
     EXPECT_FALSE(modb_serial.is_open());
     EXPECT_FALSE(cursor_busy_);
+  }
+}
+
+// Fault caught: the change snapshot taken before the window has shown the set. Filling the
+// controls can normalise a register (here a list that cannot show the device's value falls back
+// to its first entry); a snapshot from before that makes the next read ask "discard changes?"
+// although the user changed nothing.
+TEST_F(ReadDevice, ReadAfterReadAsksNothingWhenTheWindowNormalisesTheSet) {
+  start_sim({"addr=1,model=QOR21"});
+  constexpr int kListReg = kParamBase + 20;
+  sim_set(kListReg, {77});  // a value the list of this register cannot show
+  refresh_effect_ = [] {
+    if (dev_regs[kListReg] > 3) dev_regs[kListReg] = 0;
+  };
+  set_model(m_qor21, 0);
+
+  EXPECT_EQ(read_device(), read_outcome::ok);
+  EXPECT_EQ(dev_regs[kListReg], 0);
+  EXPECT_EQ(read_device(), read_outcome::ok);
+  EXPECT_EQ(msgs_.texts(), (QStringList{msg_text(74), msg_text(74)}));
+
+  // A real edit after the read is still noticed.
+  dev_regs[kParamBase + 97] += 1;
+  EXPECT_EQ(read_device(), read_outcome::declined);
+  EXPECT_EQ(msgs_.texts().last(), msg_text(76));
+}
+
+// Fault caught: a message dialog of the read waiting while the port is still open, so that a
+// crash meanwhile would leave the line locked for every other program.
+TEST_F(ReadDevice, EveryMessageShowsWithThePortReleased) {
+  struct row {
+    const char* name;
+    std::string fault;
+    read_outcome want;
+  };
+  const row rows[] = {
+      {"no answer", "fault 1 silence count=1", read_outcome::no_answer},
+      {"block fails", "fault 1 silence reg=1125 count=1", read_outcome::read_failed},
+      {"description fails", "fault 1 bad_crc reg=2000 count=1", read_outcome::read_failed},
+      {"complete", "", read_outcome::ok},
+  };
+  start_sim({"addr=1,model=QOR21"});
+  watch_port_during_messages();
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (!r.fault.empty()) ASSERT_TRUE(sim_.ok(r.fault));
+    port_free_at_msg_.clear();
+    common_setup.compare_str.clear();
+    EXPECT_EQ(read_device(), r.want);
+    ASSERT_EQ(port_free_at_msg_.size(), 1u);
+    EXPECT_TRUE(port_free_at_msg_[0].second) << port_free_at_msg_[0].first.toStdString();
   }
 }
 

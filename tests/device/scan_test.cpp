@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -267,11 +269,16 @@ TEST_F(ScanDialog, AbortDuringTheWalkEndsItAfterTheAddress) {
   EXPECT_EQ(asked(), (std::vector<int>{1, 2}));
 }
 
-TEST_F(ScanDialog, PortThatDoesNotOpenShowsText78) {
+TEST_F(ScanDialog, PortThatDoesNotOpenShowsText78AndWhichPort) {
+  // COM5 links to an adapter that is not plugged in.
+  const QString link = tmp_.path() + "/ports/COM5";
+  ASSERT_TRUE(QDir().mkpath(tmp_.path() + "/ports"));
+  ASSERT_TRUE(QFile::link(tmp_.path() + "/gone/ttyUSB0", link));
   dlg_->cmd_control->click();
   ASSERT_EQ(msgs_.shown().size(), 1u);
   EXPECT_EQ(msgs_.shown()[0].form, form_error);
-  EXPECT_EQ(msgs_.shown()[0].text, "Serial Port kann nicht geöffnet werden. Funktion abgebrochen.");
+  EXPECT_EQ(msgs_.shown()[0].text, u"Serial Port kann nicht geöffnet werden. Funktion abgebrochen.\r\n"_qs + "COM5 (" +
+                                       link + u") ist nicht vorhanden: Adapter nicht eingesteckt oder Gerätedatei fehlt."_qs);
   EXPECT_EQ(dlg_->cmd_control->text(), "Scan starten");
 }
 

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "storage_fixture.h"
@@ -113,48 +115,64 @@ TEST_F(Sum, LargeFilesAreHandledAndOversizedOnesRefused) {
   EXPECT_EQ(errors_.size(), 1);
 }
 
-// Every failed write leaves the previous file as it was and reports the failure.
+// Every failed write leaves the previous file as it was and reports the failure with the
+// system's text of the step that failed.
 TEST_F(Sum, FailedWriteKeepsOldFileAndReports) {
   struct Row {
     const char* name;
     QString payload;
     // Prepares the failure; returns the path to write and undoes anything global on exit.
     std::function<QString(const QString& dir)> prepare;
+    int err;  // whose system text the message ends with; 0: our own reason
     std::function<void()> undo = [] {};
     bool needs_non_root = false;
   };
   rlimit saved_limit{};
   ::getrlimit(RLIMIT_FSIZE, &saved_limit);
+  const auto restore_limit = [&saved_limit] { ::setrlimit(RLIMIT_FSIZE, &saved_limit); };
   const Row rows[] = {
       {"target replaced by a folder", "new",
        [](const QString& dir) {
          QDir(dir).mkdir("target");
          QDir(dir).mkdir("target/keep");
          return dir + "/target";
-       }},
-      {"missing folder", "new", [](const QString& dir) { return dir + "/no/such/folder/x.cfg"; }},
-      {"character above U+00FF", QString::fromUtf8("Preis 5 €"),
-       [](const QString& dir) { return dir + "/x.cfg"; }},
+       },
+       EISDIR},
+      {"missing folder", "new", [](const QString& dir) { return dir + "/no/such/folder/x.cfg"; }, ENOENT},
+      {"link into a missing folder", "new",
+       [](const QString& dir) {
+         QFile::link(dir + "/gone/x.cfg", dir + "/link.cfg");
+         return dir + "/link.cfg";
+       },
+       ENOENT},
+      {"character above U+00FF", QString::fromUtf8("Preis 5 €"), [](const QString& dir) { return dir + "/x.cfg"; },
+       0},
       // The disk fills up in the middle of the write.
       {"disk full", QString(200000, QChar(u'q')),
        [](const QString& dir) {
          limit_file_size(4096);
          return dir + "/x.cfg";
        },
-       [&saved_limit] { ::setrlimit(RLIMIT_FSIZE, &saved_limit); }},
-      // A small file fills the disk only when its buffer is written out at the end.
+       EFBIG, restore_limit},
+      // A small file that does not fit at all.
       {"disk full, small file", QString(3000, QChar(u'q')),
        [](const QString& dir) {
          limit_file_size(1024);
          return dir + "/x.cfg";
        },
-       [&saved_limit] { ::setrlimit(RLIMIT_FSIZE, &saved_limit); }},
+       EFBIG, restore_limit},
       {"folder not writable", "new",
        [](const QString& dir) {
          ::chmod(QFile::encodeName(dir).constData(), 0500);
          return dir + "/x.cfg";
        },
-       [] {}, true},
+       EACCES, [] {}, true},
+      {"file not writable", "new",
+       [](const QString& dir) {
+         ::chmod(QFile::encodeName(dir + "/x.cfg").constData(), 0400);
+         return dir + "/x.cfg";
+       },
+       EACCES, [] {}, true},
   };
   int n = 0;
   for (const Row& r : rows) {
@@ -174,13 +192,50 @@ TEST_F(Sum, FailedWriteKeepsOldFileAndReports) {
     EXPECT_FALSE(ok);
     ASSERT_EQ(errors_.size(), 1);
     EXPECT_TRUE(errors_[0].startsWith(QDir::toNativeSeparators(path) + ": ")) << errors_[0].toStdString();
-    EXPECT_FALSE(errors_[0].contains("Unknown error")) << errors_[0].toStdString();  // the system's reason
+    EXPECT_FALSE(errors_[0].contains("Unknown error")) << errors_[0].toStdString();
+    if (r.err != 0) {
+      EXPECT_EQ(errors_[0], QDir::toNativeSeparators(path) + ": " + QString::fromLocal8Bit(std::strerror(r.err)));
+    }
     EXPECT_EQ(file_bytes(dir + "/x.cfg"), old_bytes);
     EXPECT_EQ(read_sum_file(dir + "/x.cfg"), "old");
     // No temporary file is left behind.
-    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"x.cfg"});
+    QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.removeAll("link.cfg");
+    EXPECT_EQ(left, QStringList{"x.cfg"});
   }
   EXPECT_TRUE(QFileInfo(tmp_.path() + "/case0/target/keep").isDir());
+}
+
+// The atomic write replaces the file a link points at (the link stays), keeps the permissions
+// of the old file, and gives a new file the usual ones.
+TEST_F(Sum, AtomicWriteFollowsLinksAndKeepsPermissions) {
+  const QString dir = tmp_.path();
+  const QString real = dir + "/real.cfg";
+  ASSERT_TRUE(write_file_atomically(real, "one"));
+  ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+  ASSERT_TRUE(QFile::link(real, dir + "/link.cfg"));
+
+  QString error = "untouched";
+  ASSERT_TRUE(write_file_atomically(dir + "/link.cfg", "two", &error));
+  EXPECT_EQ(error, "untouched");
+  EXPECT_TRUE(QFileInfo(dir + "/link.cfg").isSymLink());
+  EXPECT_EQ(file_bytes(real), "two");
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(write_file_atomically(dir + "/new.cfg", "three"));
+  ::umask(mask);
+  ASSERT_EQ(::stat(QFile::encodeName(dir + "/new.cfg").constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+  // A failure leaves the text in `error` and reports nothing through the hook.
+  EXPECT_FALSE(write_file_atomically(dir + "/no/such/x.cfg", "four", &error));
+  EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ENOENT)));
+  EXPECT_TRUE(errors_.isEmpty());
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            (QStringList{"link.cfg", "new.cfg", "real.cfg"}));
 }
 
 TEST(NextField, SplitsFieldsLikeTheReaders) {

@@ -1,0 +1,82 @@
+#include "device/port_messages.h"
+
+#include <cstring>
+#include <string>
+
+#include "device/device_access.h"
+#include "modbus/serial_io.h"
+#include "texts/text_table.h"
+
+namespace kvl {
+
+namespace {
+
+constexpr int kMsgNoDevice = 73;       // "Gerät nicht angeschlossen. ..."
+constexpr int kMsgPortNotOpened = 78;  // "Serial Port kann nicht geöffnet werden. ..."
+
+int port_number(const TModbSerial& port, int port_num) { return port_num != 0 ? port_num : port.com_index(); }
+
+QString com_name(int port_num) { return QStringLiteral("COM%1").arg(port_num); }
+
+// The device file of the port: the one the last attempt tried, else the one its number names.
+std::string device_file(const TModbSerial& port, int port_num) {
+  if (!port.last_port_path().empty()) return port.last_port_path();
+  return port.device_path(port_num);
+}
+
+// The line settings as a technician writes them, e.g. "9600 Baud, 8E1".
+QString line_settings(const TModbSerial& port) {
+  static const char kParity[] = {'N', 'O', 'E', 'M', 'S'};
+  const int p = port.parity_mode();
+  const QChar parity = p >= parity_none && p <= parity_space ? QChar::fromLatin1(kParity[p]) : QChar(u'?');
+  return QStringLiteral("%1 Baud, 8%2%3").arg(port.get_baud_value(port.baud_index())).arg(parity).arg(1);
+}
+
+}  // namespace
+
+QString port_label(const TModbSerial& port, int port_num) {
+  port_num = port_number(port, port_num);
+  const std::string file = device_file(port, port_num);
+  if (file.empty()) return com_name(port_num);
+  return QStringLiteral("%1 (%2)").arg(com_name(port_num), QString::fromStdString(file));
+}
+
+QString port_failure_detail(const TModbSerial& port, int port_num) {
+  port_num = port_number(port, port_num);
+  const QString label = port_label(port, port_num);
+  switch (port.last_port_fault()) {
+    case port_fault::none:
+      return {};
+    case port_fault::no_device:
+      if (device_file(port, port_num).empty()) return msg_text(kMsgPortUnmapped).arg(com_name(port_num));
+      return msg_text(kMsgPortMissing).arg(label);
+    case port_fault::permission: {
+      const std::string group = device_group_name(device_file(port, port_num));
+      if (group.empty()) return msg_text(kMsgPortPermissionNoGroup).arg(label);
+      return msg_text(kMsgPortPermission).arg(label, QString::fromStdString(group));
+    }
+    case port_fault::busy:
+      return msg_text(kMsgPortBusy).arg(label);
+    case port_fault::not_a_terminal:
+      return msg_text(kMsgPortNotSerial).arg(label);
+    case port_fault::settings:
+      return msg_text(kMsgPortSettings).arg(label, line_settings(port));
+    case port_fault::other:
+      break;
+  }
+  return msg_text(kMsgPortOther).arg(label, QString::fromLocal8Bit(std::strerror(port.last_port_errno())));
+}
+
+QString no_answer_detail(const TModbSerial& port, int mod_addr) {
+  return msg_text(kMsgNoAnswerAt).arg(port_label(port)).arg(mod_addr);
+}
+
+QString port_failure_text(const TModbSerial& port) {
+  return with_detail(msg_text(kMsgPortNotOpened), port_failure_detail(port));
+}
+
+QString no_answer_text(const TModbSerial& port, int mod_addr) {
+  return with_detail(msg_text(kMsgNoDevice), no_answer_detail(port, mod_addr));
+}
+
+}  // namespace kvl

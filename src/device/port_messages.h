@@ -1,0 +1,30 @@
+#pragma once
+// What the messages of the device operations say about the line: which port (its number and
+// device file), why it did not open, and which port and address did not answer. The standard
+// texts 78 and 73 stay first; these details follow on a further line.
+#include <QString>
+
+namespace kvl {
+
+class TModbSerial;
+
+// "COMn (device file)" for the port the master last opened or tried; "COMn" when the number
+// names no device file. port_num 0: the number of the master's last Open_Com (a failed
+// claim_port does not change that number, so its caller names the port).
+QString port_label(const TModbSerial& port, int port_num = 0);
+
+// Why the last open (or claim) of the port failed, naming the port: not present (adapter
+// unplugged), no permission (with the group that gives access, e.g. "dialout"), in use by
+// another program, not a serial port, line settings refused, or the system's error text. Empty
+// when the last attempt succeeded. port_num as for port_label.
+QString port_failure_detail(const TModbSerial& port, int port_num = 0);
+
+// Which port and Modbus address did not answer.
+QString no_answer_detail(const TModbSerial& port, int mod_addr);
+
+// Text 78 with the port failure detail on a further line.
+QString port_failure_text(const TModbSerial& port);
+// Text 73 with the port and address on a further line.
+QString no_answer_text(const TModbSerial& port, int mod_addr);
+
+}  // namespace kvl
