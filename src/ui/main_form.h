@@ -98,8 +98,6 @@ class TMain_Form : public QWidget {
   // Puts the stored values into every bound control: form_busy is set, every child of the window
   // is restored (restore_control), pending events are processed, form_busy is cleared.
   void restore_form();
-  // Refreshes the online display request (polling).
-  void curr_request();
 
  public slots:
   // Window
@@ -249,12 +247,6 @@ class TMain_Form : public QWidget {
   // Read command enabled and the status/online pages shown by port selection and off-line
   // state; then the access state.
   void update_comm_commands();
-  // After a parameter read by polling: ol_status from ol_regs and the layout of the online page.
-  void setup_online_display();
-  // Error flags, live values, bars and alarm colours from ol_regs.
-  void update_online_values();
-  // Result of the last curr_request (true: the request of the cycle succeeded).
-  bool curr_request_ok = false;
   // --- end: polling and bus scan ---
   // --- area: calibration (main_form_calib.cpp) ---
   // One "Einlesen" button (a kvl::cal_button value): sensor entry check, run, store, refresh.

@@ -74,22 +74,14 @@ void TMain_Form::update_comm_commands() {
   update_access_state();
 }
 
-void TMain_Form::curr_request() { curr_request_ok = poll_request(modb_serial, common_setup.mod_addr, ol_regs, ol_status); }
-
-void TMain_Form::setup_online_display() {
-  apply_ui_update(*this, kvl::setup_online_display(ol_regs, model_index(), common_setup.aout_mode, ol_status));
-}
-
-void TMain_Form::update_online_values() {
-  apply_ui_update(*this, kvl::update_online_values(ol_regs, ol_status, model_index(), common_setup.aout_mode));
-}
-
 void TMain_Form::chk_off_lineClick() {
   const auto* off = ctl<QCheckBox>(QStringLiteral("chk_off_line"));
-  if (off && off->isChecked())
+  if (off && off->isChecked()) {
     set_status_text(msg_text(16), 0);
-  else
+    if (!poll_busy) poll_release_port();  // other programs may use the line again
+  } else {
     Timer1()->start();
+  }
   update_comm_commands();
   poll_err_cnt = 0;
 }
@@ -98,52 +90,16 @@ void TMain_Form::cmd_reset_errmemClick() { ol_status.reset_err_mem = true; }
 
 void TMain_Form::Timer1Timer() {
   auto* off = ctl<QCheckBox>(QStringLiteral("chk_off_line"));
-  // Off-line: nothing is sent and the port is not touched. A cycle that is running (this call
-  // comes from its message pump) keeps its busy flag until it has closed the port.
-  if (!off || off->isChecked()) return;
-  if (poll_busy) return;
-  poll_busy = true;
-
-  poll_outcome outcome = poll_outcome::no_port;
-  if (modb_serial.setup_port(common_setup.com_num, 2, parity_even)) {
-    outcome = poll_outcome::no_answer;
-    curr_request();
-    if (curr_request_ok) {
-      outcome = poll_outcome::wrong_device;
-      if (check_device_model() == 0) {
-        outcome = poll_outcome::no_answer;
-        if (ol_params_read) {
-          outcome = poll_outcome::connected;
-        } else if (read_param_regs(true)) {
-          outcome = poll_outcome::connected;
-          show_dev_ident(1);
-          ol_params_read = true;
-          if (!common_setup.cfg_loaded) {
-            // No parameter set yet: the connected device's set becomes the edited one. The set
-            // counts as present before the window is refreshed, so the access state sees it.
-            dev_regs = ol_regs;
-            common_setup.cfg_loaded = true;
-            refresh_after_read();
-            save_restore_point();
-          }
-          setup_online_display();
-        }
-        if (outcome == poll_outcome::connected && page_shows_online(*this)) update_online_values();
-      }
-    }
-  }
-
-  const t_poll_report r = poll_report(outcome, poll_err_cnt);
-  poll_err_cnt = r.err_cnt;
-  if (r.clear_params_read) ol_params_read = false;
-  set_status_text(r.panel0, 0);
-  if (r.set_panel1) set_status_text(r.panel1, 1);
-  if (r.off_line && off && !off->isChecked()) {
+  // Off-line: nothing is sent; the claim on the port is given up. A cycle that is running (this
+  // call comes from its message pump) keeps its port until it has closed it.
+  t_poll_view view;
+  view.online_page_shown = [this] { return page_shows_online(*this); };
+  view.apply = [this](const t_ui_update& u) { apply_ui_update(*this, u); };
+  const t_poll_cycle c = poll_cycle(!off || off->isChecked(), view);
+  if (c.report.off_line && off && !off->isChecked()) {
     off->setChecked(true);
     chk_off_lineClick();  // checking the box from code acts like the user's click
   }
-  modb_serial.close_com();
-  poll_busy = false;
 }
 
 void TMain_Form::menm_connectedClick() {

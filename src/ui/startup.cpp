@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "calibration/calib_in.h"
+#include "device/polling.h"
 #include "device/scan_devices.h"
 #include "modbus/serial_io.h"
 #include "storage/settings.h"
@@ -95,7 +96,7 @@ void finish_program(QTimer* poll_timer) {
   QThread::msleep(10);
   QCoreApplication::processEvents();
   save_settings();  // a failure is reported by the file layer; the program still ends
-  modb_serial.close_com();
+  poll_release_port();  // closes the port and gives up the claim of the on-line mode
 }
 
 void create_dialog_windows() {

@@ -110,13 +110,19 @@ TEST_F(DeviceWindow, ReadFailuresAreReported) {
   start_sim({"addr=1,model=QOR21"});
   ASSERT_TRUE(sim_.ok("fault 1 silence count=1"));
   click("cmd_read_param");
-  EXPECT_EQ(shown(), QStringList{msg_text(73)});
+  // The message of the device layer first, then which port and address did not answer.
+  ASSERT_EQ(shown().size(), 1);
+  EXPECT_TRUE(shown()[0].startsWith(msg_text(73))) << shown()[0].toStdString();
+  EXPECT_TRUE(shown()[0].contains(QStringLiteral("COM5"))) << shown()[0].toStdString();
+  EXPECT_TRUE(shown()[0].contains(QStringLiteral("Adresse 1"))) << shown()[0].toStdString();
   EXPECT_EQ(answers_->last().form_mode, form_error);
 
   answers_->clear();
   ASSERT_TRUE(sim_.vanish());
   click("cmd_read_param");
-  EXPECT_EQ(shown(), QStringList{msg_text(78)});
+  ASSERT_EQ(shown().size(), 1);
+  EXPECT_TRUE(shown()[0].startsWith(msg_text(78))) << shown()[0].toStdString();
+  EXPECT_TRUE(shown()[0].contains(QStringLiteral("COM5"))) << shown()[0].toStdString();
   EXPECT_TRUE(form_->Timer1()->isActive());
 }
 

@@ -172,7 +172,9 @@ TEST_F(PollWindow, UnpluggedDeviceGoesOffLineAfterFourCycles) {
   for (int k = 1; k <= 3; ++k) {
     cycle();
     EXPECT_EQ(panel(0), "    Verbindungsaufbau...") << k;
-    EXPECT_EQ(panel(1), "    Keine Verbindung") << k;
+    // The status names the port and the address that do not answer.
+    EXPECT_TRUE(panel(1).startsWith("    Keine Verbindung: ")) << k;
+    EXPECT_TRUE(panel(1).contains("COM")) << panel(1).toStdString();
     EXPECT_FALSE(off()->isChecked()) << k;
     EXPECT_FALSE(ol_params_read);
   }
@@ -201,7 +203,7 @@ TEST_F(PollWindow, VanishedPortGoesOffLineAtOnce) {
   cycle();
   EXPECT_TRUE(off()->isChecked());
   EXPECT_EQ(panel(0), "    Off-Line Modus");
-  EXPECT_EQ(panel(1), "    Schnittstelle nicht initialisiert");
+  EXPECT_TRUE(panel(1).startsWith("    Schnittstelle nicht initialisiert: ")) << panel(1).toStdString();
   EXPECT_FALSE(ol_params_read);
   EXPECT_FALSE(poll_busy);
   EXPECT_FALSE(modb_serial.is_open());
