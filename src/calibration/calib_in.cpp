@@ -12,6 +12,7 @@
 #include "core/device_model.h"
 #include "core/user_messages.h"
 #include "device/device_access.h"
+#include "device/port_messages.h"
 #include "modbus/serial_io.h"
 #include "texts/text_table.h"
 #include "texts/window_setup.h"
@@ -29,7 +30,6 @@ QPointer<TCalib_in> g_calib_in;  // null again if the window is ever deleted
 // Message texts of the calibration.
 constexpr int kMsgSensorInvalid = 0;  // "Sensortyp für die Kalibrierung ungültig"
 constexpr int kMsgNoConnection = 72;  // "Keine Verbindung! Kalibrierung abgebrochen. ..."
-constexpr int kMsgNoPort = 78;        // "Serial Port kann nicht geöffnet werden. ..."
 constexpr int kMsgAborted = 80;       // "Kalibrierung abgebrochen"
 constexpr int kMsgCaptured = 81;      // "Kalibrierungsdaten erfasst."
 constexpr int kMsgLoopOpen = 94;      // "Thermoelement loop not correctly closed. ..."
@@ -179,7 +179,7 @@ void run_input_calibration(int cmd) {
   if (!begin_device_access()) return;  // a polling cycle is running
 
   if (!modb_serial.setup_port(common_setup.com_num, 2, 2)) {
-    dlg_error(msg_text(kMsgNoPort));
+    dlg_error(port_failure_text(modb_serial));  // which port, and why
   } else {
     const bool switches = cmd >= 0;  // a vaq input: the device is switched to the input type
     bool sens_read = false;
@@ -192,6 +192,7 @@ void run_input_calibration(int cmd) {
       dlg.exec();
     }
     if (switches && sens_read && !end_phase()) cal_state = cal_comm_failed;
+    modb_serial.close_com();  // no message waits with the line held
     report(cal_state);
   }
   modb_serial.close_com();

@@ -375,11 +375,33 @@ TEST_F(InputCalibration, NothingHappensWhilePollingRunsAndAClosedPortIsReported)
   {
     dlg_auto_answer answers;
     click("cmd_cal1_r600");
-    EXPECT_EQ(messages(answers), std::vector<QString>{msg_text(78)});
+    const auto shown = messages(answers);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].startsWith(msg_text(78)));
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("COM250"))) << shown[0].toStdString();  // which port
   }
   EXPECT_TRUE(sim.log().empty());
   EXPECT_EQ(pair(1009), 3);
   EXPECT_TRUE(timer_log_.back());
+}
+
+// The message that ends a run (failed or not) waits with the line given back, so a crash or a
+// long look at the message leaves no port locked.
+std::vector<bool> g_port_open_at_msg;
+int note_port_state(int, const QString&) {
+  g_port_open_at_msg.push_back(modb_serial.is_open());
+  return kDlgConfirm;
+}
+
+TEST_F(InputCalibration, RunEndsItsMessageWithThePortReleased) {
+  start("VAQ21");
+  ASSERT_TRUE(sim.ok("fault 1 silence fn=16 reg=59 after=1 count=1"));  // the end phase fails
+  g_port_open_at_msg.clear();
+  const message_handler old = set_message_handler(&note_port_state);
+  click("cmd_cal2_r600");
+  set_message_handler(old);
+  ASSERT_FALSE(g_port_open_at_msg.empty());
+  for (bool open : g_port_open_at_msg) EXPECT_FALSE(open);
 }
 
 TEST_F(InputCalibration, GroupCaptionOfTheQorPointsFollowsTheModel) {
