@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/atomic_file.h"  // write_file_atomically
+
 namespace kvl {
 
 // Where file-layer I/O errors go. The window code points this at a plain message box;
@@ -40,15 +42,6 @@ QString read_sum_file(const QString& path);
 // Writes the container atomically (write_file_atomically). Failures are reported through
 // the error hook, with the system's error text, and return false.
 bool write_sum_file(const QString& path, const QString& payload);
-
-// Writes `bytes` to `path` through a temporary file beside it: written, flushed to the disk,
-// then renamed over the old file, so a failure (a full disk, a file size limit, a folder that
-// cannot be written) leaves the old file as it was and no temporary file behind. A symbolic
-// link is followed, so the linked file is replaced and the link stays. The file keeps the
-// permissions of the old one (new files get 0666 less the umask). On failure `error` (when
-// given) holds the system's error text of the step that failed (create, write, flush to disk,
-// close, rename); nothing is reported through the hook.
-bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Splits the first field off `text` (which is shortened accordingly): everything before the
 // first separator, or the whole text when there is none. An empty text gives an empty field.

@@ -2,10 +2,11 @@
 // checksum writer used by translators.
 #include "texts/lang_pack.h"
 
+#include "core/atomic_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 
@@ -68,15 +69,6 @@ t_read_result read_pack_file(const QString& path) {
 }
 
 // Writes bytes to `path` through a temporary file beside it, renamed over the old one.
-bool write_atomically(const QString& path, const QByteArray& bytes, QString* error) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-    if (error) *error = f.errorString();
-    return false;
-  }
-  return true;
-}
-
 QStringList current_texts() {
   QStringList texts;
   texts.reserve(kTextRows);
@@ -200,7 +192,7 @@ QByteArray pack_file_bytes(const QStringList& texts, const QString& checksum_lin
 
 bool save_basic_language(const QString& dir, QString* error) {
   const QString path = QDir(dir).filePath(QLatin1String(kBasicLanguageFile));
-  return write_atomically(path, pack_file_bytes(current_texts(), QStringLiteral("00000000")), error);
+  return write_file_atomically(path, pack_file_bytes(current_texts(), QStringLiteral("00000000")), error);
 }
 
 bool write_pack_checksum(const QString& path, QString* error) {
@@ -232,7 +224,7 @@ bool write_pack_checksum(const QString& path, QString* error) {
   }
   const QString sum = format_pack_checksum(pack_checksum(lines));
   QString werr;
-  if (!write_atomically(path, pack_file_bytes(lines, sum), &werr)) return fail(werr);
+  if (!write_file_atomically(path, pack_file_bytes(lines, sum), &werr)) return fail(werr);
   return true;
 }
 

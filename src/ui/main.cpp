@@ -1,12 +1,16 @@
 // Program entry: application, visual style, font, title, the windows in their order, event loop.
 #include <QApplication>
 #include <QFont>
+#include <csignal>
 
 #include "ui/dlg_box.h"
 #include "ui/main_form.h"
 #include "ui/startup.h"
 
 int main(int argc, char** argv) {
+  // A file size limit makes an oversized write fail with its error (and the old file stay)
+  // instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);  // no command-line arguments are read
   // The style is applied before any window exists; an unknown style leaves Qt's default look.
   kvl::apply_visual_style(QStringLiteral("Aqua Light Slate"));

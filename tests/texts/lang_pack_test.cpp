@@ -1,6 +1,10 @@
 // Language packs: checksum, splitting, loading and every refusal, finding the pack, the
 // basic-language export and the checksum writer for translators.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -440,8 +444,16 @@ class LngpackSumTool : public LangPack {
     int code = -1;
     QString out, err;
   };
-  static run_result run(const QStringList& args) {
+  // max_file_bytes > 0: the tool runs with its files capped at that size (a disk that fills up).
+  static run_result run(const QStringList& args, rlim_t max_file_bytes = 0) {
     QProcess p;
+    if (max_file_bytes > 0)
+      p.setChildProcessModifier([max_file_bytes] {
+        rlimit lim{};
+        ::getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = max_file_bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+      });
     p.start(QStringLiteral(KVL_BUILD_DIR "/tools/lngpack_sum/lngpack_sum"), args);
     run_result r;
     if (!p.waitForStarted(10000) || !p.waitForFinished(30000)) return r;
@@ -481,6 +493,21 @@ TEST_F(LngpackSumTool, MakesATranslatedExportLoadable) {
   EXPECT_EQ(load_startup_language(dir_.path()), QString());
   EXPECT_EQ(app_texts().title, QStringLiteral("Korvalis 8.0 English"));
   EXPECT_EQ(msg_text(74), QStringLiteral("Parameter ausgelesen"));
+}
+
+// The disk fills up while the pack is rewritten: the tool says so with the system's reason and
+// fails; the pack stays as it was (it used to be cut short while the tool reported success).
+TEST_F(LngpackSumTool, FullDiskIsReportedAndThePackKept) {
+  ASSERT_TRUE(save_basic_language(dir_.path()));
+  const QString pack = dir_.filePath(QStringLiteral("kvl_basic_lng.txt"));
+  const QByteArray before = read(pack);
+  ASSERT_GT(before.size(), 4096);
+  const run_result r = run({pack}, 4096);
+  EXPECT_EQ(r.code, 1) << r.out.toStdString();
+  EXPECT_TRUE(r.err.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(QStringLiteral("Unknown error"))) << r.err.toStdString();
+  EXPECT_EQ(read(pack), before);
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary file left
 }
 
 TEST_F(LngpackSumTool, RefusedPacksExitWithOneAndStayUnchanged) {

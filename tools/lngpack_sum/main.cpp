@@ -10,6 +10,7 @@
 // Exit codes: 0 done (or --check: the pack is valid), 1 the pack is refused or cannot be
 // written (or --check: the pack would not load), 2 usage error.
 #include <QCoreApplication>
+#include <csignal>
 #include <QString>
 #include <cstdio>
 
@@ -45,6 +46,8 @@ int check(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit makes the oversized write fail with its error instead of ending the tool.
+  std::signal(SIGXFSZ, SIG_IGN);
   QCoreApplication app(argc, argv);
   QStringList args = QCoreApplication::arguments().mid(1);
   if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
