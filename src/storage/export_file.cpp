@@ -2,10 +2,8 @@
 #include "storage/export_file.h"
 
 #include <QDir>
-#include <QSaveFile>
-#include <cerrno>
-#include <cstring>
 
+#include "core/atomic_file.h"
 #include "core/common_data.h"
 #include "core/conversions.h"
 #include "core/user_messages.h"
@@ -162,20 +160,9 @@ bool write_export_file(const QString& path, const QString& text, bool report_err
   QByteArray bytes;
   bytes.reserve(text.size());
   for (QChar c : text) bytes.append(c.unicode() <= 0xFF ? static_cast<char>(c.unicode()) : '?');
-  QSaveFile f(path);
-  // flush() before commit(): Qt's commit does not notice a write that fails while the buffer is
-  // flushed (a full disk), and would put the cut file in place of the old one.
-  errno = 0;
-  bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-  const int sys_err = errno;
-  ok = ok && f.commit();
-  if (!ok) {
-    QString why = f.errorString();
-    if (sys_err != 0 && (f.error() == QFileDevice::NoError || why == QLatin1String("Unknown error")))
-      why = QString::fromLocal8Bit(std::strerror(sys_err));
-    f.cancelWriting();
-    if (report_errors) report_file_error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), why));
-  }
+  QString why;
+  const bool ok = write_file_atomically(path, bytes, &why);
+  if (!ok && report_errors) report_file_error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), why));
   return ok;
 }
 
