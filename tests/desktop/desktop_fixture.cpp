@@ -1,10 +1,12 @@
 #include "desktop_fixture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -62,6 +64,7 @@ void DesktopTest::SetUp() {
   for (const char* d : {"config/Halvorn/Korvalis8/ports", "cwd", "home", "runtime", "x", "reference", "shots"})
     ASSERT_TRUE(QDir().mkpath(tmp_.path() + QLatin1Char('/') + QLatin1String(d)));
   ::chmod((tmp_.path() + QStringLiteral("/runtime")).toLocal8Bit().constData(), 0700);
+  desktop_started_ = true;  // from here on there is something to look at after a failure
   ASSERT_TRUE(x_.start((tmp_.path() + QStringLiteral("/x")).toStdString())) << x_.error();
 }
 
@@ -77,7 +80,7 @@ void DesktopTest::TearDown() {
   for (auto& [com, sim] : buses_) sim->stop();
   buses_.clear();
   x_.stop();
-  if (HasFailure()) {
+  if (HasFailure() && desktop_started_) {
     tmp_.setAutoRemove(false);
     std::cerr << "[desktop] files of the failed test kept in " << tmp_.path().toStdString() << "\n";
   }
@@ -156,8 +159,8 @@ void DesktopTest::TearDown() {
   if (!ref_->match_client_size(main_.rect.size(), &why)) return ::testing::AssertionFailure() << why;
 
   // The reference and the program must agree on the layout, or no place computed from it is
-  // worth a click: the tab row of the page control and the connection panel's read button look
-  // the same in both.
+  // worth a click: controls of the connection panel (which stands at the right edge, so it also
+  // tells the sizes apart) look the same, pixel for pixel, at the same places in both.
   for (const char* name : {"cmd_read_param", "lbl_com_num", "lbl_app_title"}) {
     const QRect r = ref_->rect_of(QString::fromLatin1(name));
     QImage seen;
@@ -292,18 +295,16 @@ std::optional<x_window> DesktopTest::dialog_within(int quiet_ms) {
 }
 
 ::testing::AssertionResult DesktopTest::dialog_shows(const x_window& d, int form_mode, const QString& message) {
-  const std::string caption = form_mode == form_error ? kCaptionError
+  const std::string caption = form_mode == form_error      ? kCaptionError
                               : form_mode == form_question ? kCaptionQuestion
                                                            : kCaptionInfo;
-  const reference_window::dialog_look look =
-      ref_->message_dialog(form_mode, QString::fromStdString(caption), message);
+  const reference_window::dialog_look look = ref_->message_dialog(form_mode, QString::fromStdString(caption), message);
   if (caption_of(d) != caption)
-    return ::testing::AssertionFailure() << "the dialog is a \"" << caption_of(d) << "\", not a \"" << caption
-                                         << "\"";
+    return ::testing::AssertionFailure() << "the dialog is a \"" << caption_of(d) << "\", not a \"" << caption << "\"";
   if (d.rect.size() != look.size)
     return ::testing::AssertionFailure() << "the \"" << caption << "\" dialog is " << d.rect.width() << "x"
-                                         << d.rect.height() << ", as \"" << message.toStdString()
-                                         << "\" it would be " << look.size.width() << "x" << look.size.height();
+                                         << d.rect.height() << ", as \"" << message.toStdString() << "\" it would be "
+                                         << look.size.width() << "x" << look.size.height();
   double distance = 255;
   wait_for(
       [&] {
@@ -362,7 +363,8 @@ std::optional<x_window> DesktopTest::dialog_within(int quiet_ms) {
     const auto shows = dialog_shows(*d, form_info, kMsgParamsRead);
     const std::string shot = shows ? std::string() : snapshot("read_unexpected_dialog");
     if (auto r = answer(*d); !r) return r;
-    if (!shows) return ::testing::AssertionFailure() << "the read ended with: " << shows.message() << "; screen: " << shot;
+    if (!shows)
+      return ::testing::AssertionFailure() << "the read ended with: " << shows.message() << "; screen: " << shot;
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "the read asks again and again";
@@ -380,7 +382,8 @@ std::optional<x_window> DesktopTest::dialog_within(int quiet_ms) {
   if (!wait_for([&] { return x_.active_window() == d->id; }, 5000))
     return ::testing::AssertionFailure() << "the password dialog does not get the keyboard";
   if (!x_.type(password) || !x_.key({"Return"})) return ::testing::AssertionFailure() << "xdotool failed";
-  if (!wait_no_dialog()) return ::testing::AssertionFailure() << "the password dialog stays; screen: " << snapshot("password_stays");
+  if (!wait_no_dialog())
+    return ::testing::AssertionFailure() << "the password dialog stays; screen: " << snapshot("password_stays");
   ref_->mirror_password(QString::fromStdString(password));
   return ::testing::AssertionSuccess();
 }
@@ -427,10 +430,12 @@ QImage DesktopTest::screen_part(const QRect& client_rect) {
   const std::string base = shots_dir() + "/" + safe_file_part(name.toStdString());
   screen_part(r).save(QString::fromStdString(base + "_program.png"));
   for (std::size_t i = 0; i < looks.size(); ++i)
-    looks[i].save(QString::fromStdString(base + "_reference_" + safe_file_part(candidates[static_cast<int>(i)].toStdString()) + ".png"));
+    looks[i].save(QString::fromStdString(base + "_reference_" +
+                                         safe_file_part(candidates[static_cast<int>(i)].toStdString()) + ".png"));
   std::ostringstream why;
-  why << name.toStdString() << " shows " << (best < kInkMatch ? "\"" + nearest.toStdString() + "\"" : "none of the texts")
-      << ", not \"" << want.toStdString() << "\" (picture distances:";
+  why << name.toStdString() << " shows "
+      << (best < kInkMatch ? "\"" + nearest.toStdString() + "\"" : "none of the texts") << ", not \""
+      << want.toStdString() << "\" (picture distances:";
   for (const auto& [t, d] : distances) why << " \"" << t.toStdString() << "\" " << d;
   why << "); screen: " << snapshot("shows_" + name.toStdString());
   return ::testing::AssertionFailure() << why.str();

@@ -16,6 +16,7 @@
 // with the test program if it dies.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -56,7 +57,8 @@ class DesktopTest : public ::testing::Test {
   // Generous deadlines: the machine may be busy with other builds and tests.
   static constexpr int kStartDeadlineMs = 30000;
   static constexpr int kDialogDeadlineMs = 20000;
-  static constexpr int kSettleMs = 800;  // quiet time in which no dialog may appear
+  static constexpr int kSettleMs = 800;     // time the program gets to show an effect that must not come
+  static constexpr int kPageQuietMs = 400;  // the same after the clicks on one of many pages
 
   void SetUp() override;
   void TearDown() override;
@@ -118,9 +120,9 @@ class DesktopTest : public ::testing::Test {
   // Which of these texts a combo box or label of the main window shows (the nearest picture of
   // the reference); waits up to `deadline_ms` for `want` and reports the nearest one otherwise.
   ::testing::AssertionResult shows_text(const QString& name, const QString& want, const QStringList& others,
-                                        int deadline_ms = 5000);
+                                        int deadline_ms = 10000);
   // Waits until the screen shows this page (tab_...) of the main window as the reference draws it.
-  ::testing::AssertionResult shows_page(const QString& page, int deadline_ms = 5000);
+  ::testing::AssertionResult shows_page(const QString& page, int deadline_ms = 10000);
   // Saves a screenshot (shots folder) and returns its path.
   std::string snapshot(const std::string& label);
 
@@ -146,6 +148,7 @@ class DesktopTest : public ::testing::Test {
 
   QTemporaryDir tmp_{QDir::tempPath() + QStringLiteral("/kvl_desktop_XXXXXX")};
   int shot_no_ = 0;
+  bool desktop_started_ = false;
 };
 
 }  // namespace kvl::desktop

@@ -18,21 +18,21 @@ TEST_F(DesktopTest, OpeningTheOutputTrimPageWritesNothing) {
   ASSERT_TRUE(read_device());
   std::string why;
   ASSERT_TRUE(ref_->mirror_device(bus(3), 1, &why)) << why;
-  ASSERT_TRUE(shows_text(QStringLiteral("stb_panel_2"), QStringLiteral("Zugriffsebene: Voller Zugriff"),
-                         {QStringLiteral("Zugriffsebene: Parametrieren"), QStringLiteral("Zugriffsebene: Nur Lesen")}))
+  ASSERT_TRUE(shows_text("stb_panel_2", "Zugriffsebene: Voller Zugriff",
+                         {"Zugriffsebene: Parametrieren", "Zugriffsebene: Nur Lesen"}))
       << "the password did not give full access";
 
   // The technician has looked into a field of the calibration pages (typing nothing), then opens
   // the output page: the keyboard focus is on that page when the page changes.
   bus(3).clear_log();
-  ASSERT_TRUE(click_tab(QStringLiteral("tab_calib")));
-  ASSERT_TRUE(shows_page(QStringLiteral("pg_calib")));
-  const QString cal_page = ref_->visible_pages(QStringLiteral("pg_calib")).value(0);
+  ASSERT_TRUE(click_tab("tab_calib"));
+  ASSERT_TRUE(shows_page("pg_calib"));
+  const QString cal_page = ref_->visible_pages("pg_calib").value(0);
   const QStringList cal_fields = ref_->fields_on(cal_page);
   ASSERT_FALSE(cal_fields.isEmpty()) << "no field on the calibration page " << cal_page.toStdString();
   ASSERT_TRUE(click_control(cal_fields.front()));
-  ASSERT_TRUE(click_tab(QStringLiteral("tab_cal_out")));
-  ASSERT_TRUE(shows_page(QStringLiteral("tab_cal_out")));
+  ASSERT_TRUE(click_tab("tab_cal_out"));
+  ASSERT_TRUE(shows_page("tab_cal_out"));
   snapshot("trim_page");
   // Whatever the page opening does happens before it is drawn; a little more time for the
   // program to get anything else out.

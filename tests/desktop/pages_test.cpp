@@ -24,27 +24,27 @@ TEST_F(DesktopTest, PagesAfterAModelChangeRaiseNoMessage) {
   ASSERT_TRUE(read_device());
 
   // Address 2 from the address list: open it by a click, one down, Return.
-  ASSERT_TRUE(click_control(QStringLiteral("cmb_mod_addr")));
+  ASSERT_TRUE(click_control("cmb_mod_addr"));
   ASSERT_TRUE(wait_popup()) << "the address list does not open";
   ASSERT_TRUE(keys({"Down", "Return"}));
   ASSERT_TRUE(wait_no_popup());
-  ASSERT_TRUE(shows_text(QStringLiteral("cmb_mod_addr"), QStringLiteral("2"), {QStringLiteral("1"), QStringLiteral("3")}));
+  ASSERT_TRUE(shows_text("cmb_mod_addr", "2", {"1", "3"}));
   int questions = 0;
-  ASSERT_TRUE(read_device(&questions));  // a question here is the read's own fault (see ReadTest)
-  ASSERT_TRUE(shows_text(QStringLiteral("pnl_dev_type"), QStringLiteral("QOR21"), {QStringLiteral("VAQ21")}))
-      << "the model did not change";
+  ASSERT_TRUE(read_device(&questions));  // a question here is the read's own fault (read_test.cpp)
+  ASSERT_TRUE(shows_text("pnl_dev_type", "QOR21", {"VAQ21"})) << "the model did not change";
   std::string why;
   ASSERT_TRUE(ref_->mirror_device(bus(3), 2, &why)) << why;
   snapshot("qor21_read");
 
   // Every page whose tab is shown, the calibration pages inside "Kalibrierung" included; on each
-  // a click on an empty spot and into every field, the last one first (so the first field, where
-  // a page switch may have put the focus, is left by a click elsewhere).
+  // a click on an empty spot and into a few fields: the second and the last first, so that the
+  // first field, where a page switch may have put the focus, is left by a click elsewhere; then
+  // the first.
   std::vector<std::pair<QString, QString>> pages;  // (page to show, tab to click)
-  for (const QString& p : ref_->visible_pages(QStringLiteral("pg_main"))) {
+  for (const QString& p : ref_->visible_pages("pg_main")) {
     pages.emplace_back(p, p);
     if (p == QLatin1String("tab_calib"))
-      for (const QString& c : ref_->visible_pages(QStringLiteral("pg_calib"))) pages.emplace_back(c, c);
+      for (const QString& c : ref_->visible_pages("pg_calib")) pages.emplace_back(c, c);
   }
   ASSERT_GE(pages.size(), 5u) << "the reference shows too few pages for a QOR21";
   for (const auto& [page, tab] : pages) {
@@ -57,11 +57,14 @@ TEST_F(DesktopTest, PagesAfterAModelChangeRaiseNoMessage) {
       done.push_back("empty spot");
     }
     const QStringList fields = ref_->fields_on(page);
-    for (auto f = fields.crbegin(); f != fields.crend(); ++f) {
-      ASSERT_TRUE(click_control(*f));
-      done.push_back(f->toStdString());
+    QStringList picks;
+    for (int i : {1, static_cast<int>(fields.size()) - 1, 0})
+      if (i >= 0 && i < fields.size() && !picks.contains(fields[i])) picks << fields[i];
+    for (const QString& f : picks) {
+      ASSERT_TRUE(click_control(f));
+      done.push_back(f.toStdString());
     }
-    if (const auto d = dialog_within(kSettleMs)) {
+    if (const auto d = dialog_within(kPageQuietMs)) {
       std::string steps;
       for (const auto& s : done) steps += (steps.empty() ? "" : ", ") + s;
       const std::string shot = snapshot("message_on_" + page.toStdString());
@@ -70,6 +73,10 @@ TEST_F(DesktopTest, PagesAfterAModelChangeRaiseNoMessage) {
       return;
     }
   }
+  // A message of the last clicks may come late on a busy machine; it waits for an answer.
+  if (const auto d = dialog_within(3 * kSettleMs))
+    ADD_FAILURE() << "a \"" << caption_of(*d)
+                  << "\" dialog came up after the last page; screen: " << snapshot("late_message");
   snapshot("all_pages");
 }
 

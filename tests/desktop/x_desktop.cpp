@@ -21,8 +21,8 @@ struct needed_tool {
 };
 
 constexpr needed_tool kTools[] = {
-    {"Xvfb", "xvfb"},         {"openbox", "openbox"},     {"xdotool", "xdotool"},
-    {"xwininfo", "x11-utils"}, {"xprop", "x11-utils"},    {"import", "imagemagick"},
+    {"Xvfb", "xvfb"},          {"openbox", "openbox"}, {"xdotool", "xdotool"},
+    {"xwininfo", "x11-utils"}, {"xprop", "x11-utils"}, {"import", "imagemagick"},
 };
 
 // The value after "key:" on a line of xwininfo's output.
@@ -90,9 +90,9 @@ bool x_desktop::start(const std::string& dir) {
     return false;
   }
   child_spec xs;
-  xs.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-             std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-             "-dpi", "96", "-nolisten", "tcp", "-noreset"};
+  const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+  xs.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen};
+  xs.argv.insert(xs.argv.end(), {"-dpi", "96", "-nolisten", "tcp", "-noreset"});
   xs.out_file = dir_ + "/xvfb.log";
   xs.keep_fd = fds[1];
   std::string why;
@@ -208,9 +208,7 @@ bool x_desktop::key(const std::vector<std::string>& keys) const {
   return tool(argv).ok();
 }
 
-bool x_desktop::type(const std::string& text) const {
-  return tool({"xdotool", "type", "--delay", "60", text}).ok();
-}
+bool x_desktop::type(const std::string& text) const { return tool({"xdotool", "type", "--delay", "60", text}).ok(); }
 
 QImage x_desktop::grab_screen() const {
   const tool_result r = tool({"import", "-window", "root", "ppm:-"}, 20000);
