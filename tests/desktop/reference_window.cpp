@@ -44,7 +44,16 @@ namespace {
 // The look the program entry gives the application before any window exists.
 const QString kProgramStyle = QStringLiteral("Aqua Light Slate");
 
+// The offscreen platform says for every drop-down the reference opens that it cannot raise a
+// window or grab the keyboard; nothing the reference needs. Everything else goes on as usual.
+QtMessageHandler g_default_handler = nullptr;
+void quiet_offscreen_notes(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
+  if (msg.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (g_default_handler) g_default_handler(type, context, msg);
+}
+
 void use_program_look() {
+  if (!g_default_handler) g_default_handler = qInstallMessageHandler(quiet_offscreen_notes);
   // The reference is never on a screen: Qt's offscreen platform, whatever the caller's setting.
   if (!QApplication::instance()) qputenv("QT_QPA_PLATFORM", "offscreen");
   test::ensure_test_app("kvl_test_desktop");
