@@ -1,6 +1,5 @@
 // Program entry: application, visual style, font, title, the windows in their order, event loop.
 #include <QApplication>
-#include <QFont>
 #include <csignal>
 
 #include "ui/dlg_box.h"
@@ -12,9 +11,7 @@ int main(int argc, char** argv) {
   // instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);  // no command-line arguments are read
-  // The style is applied before any window exists; an unknown style leaves Qt's default look.
-  kvl::apply_visual_style(QStringLiteral("Aqua Light Slate"));
-  QApplication::setFont(kvl::program_font());
+  kvl::apply_program_look();  // before any window exists
 
   // The message dialog reports while the main window initialises.
   kvl::install_message_dialog();

@@ -16,8 +16,10 @@
 #include "storage/sum_file.h"
 #include "storage/work_dir.h"
 #include "texts/text_table.h"
+#include "texts/window_setup.h"
 #include "ui/about_box.h"
 #include "ui/dlg_box.h"
+#include "ui/main_form.h"
 #include "ui/pass_chg.h"
 #include "ui/pass_enter.h"
 
@@ -64,6 +66,12 @@ critical_box_t& critical_box() {
 }
 
 }  // namespace
+
+void apply_program_look() {
+  // An unknown style leaves Qt's default look.
+  apply_visual_style(QStringLiteral("Aqua Light Slate"));
+  QApplication::setFont(program_font());
+}
 
 critical_box_t set_critical_box(critical_box_t box) {
   critical_box_t old = critical_box();

@@ -24,6 +24,10 @@ inline constexpr const char* kLogIconFailedSuffix = ". Icon file load failed!";
 // The service switch: a non-empty payload makes the serial number editable.
 inline const QString kSnChgFile = QStringLiteral("\\sn_chg.cfg");
 
+// The program's look, before any window exists: its visual style and its font. The tests that
+// compare the real program with a window of their own set up the same look through this.
+void apply_program_look();
+
 // Message numbers used here.
 constexpr int kMsgOffLine = 16;      // "Off-Line Modus"
 constexpr int kMsgEndProgram = 50;   // "Programm beenden?"

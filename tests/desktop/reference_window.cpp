@@ -41,9 +41,6 @@ namespace kvl::desktop {
 
 namespace {
 
-// The look the program entry gives the application before any window exists.
-const QString kProgramStyle = QStringLiteral("Aqua Light Slate");
-
 // The offscreen platform says for every drop-down the reference opens that it cannot raise a
 // window or grab the keyboard; nothing the reference needs. Everything else goes on as usual.
 QtMessageHandler g_default_handler = nullptr;
@@ -57,8 +54,7 @@ void use_program_look() {
   // The reference is never on a screen: Qt's offscreen platform, whatever the caller's setting.
   if (!QApplication::instance()) qputenv("QT_QPA_PLATFORM", "offscreen");
   test::ensure_test_app("kvl_test_desktop");
-  apply_visual_style(kProgramStyle);
-  QApplication::setFont(program_font());
+  apply_program_look();
 }
 
 // The page control that shows `page` as one of its pages, or nullptr.
@@ -125,6 +121,8 @@ bool reference_window::build(const QString& dir, const QString& program_config, 
   use_program_look();
   const QString config = dir + QStringLiteral("/config");
   const QString cwd = dir + QStringLiteral("/cwd");
+  // A second start of the program (a restart within one test) gets a fresh copy.
+  QDir(config).removeRecursively();
   if (!QDir().mkpath(config) || !QDir().mkpath(cwd)) return fail("cannot create " + dir.toStdString());
   // The program's settings and port links (links stay links: the reference probes the same lines).
   std::error_code ec;
