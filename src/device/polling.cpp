@@ -175,6 +175,10 @@ t_poll_cycle poll_cycle(bool off_line, const t_poll_view& view) {
   modb_serial.close_com();
   if (c.report.off_line) modb_serial.release_claim();
   poll_busy = false;
+  // Another program (or a second copy of this one) holds the line: the status bar has no room
+  // to say so, and the user asked to go on-line, so the refusal is told in full.
+  if (c.outcome == poll_outcome::no_port && modb_serial.last_port_fault() == port_fault::busy)
+    c.message = port_failure_text(modb_serial, common_setup.com_num);
   return c;
 }
 

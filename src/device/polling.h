@@ -105,6 +105,9 @@ struct t_poll_cycle {
   bool ran = false;  // false: off-line (the claim was given up) or a cycle was already running
   poll_outcome outcome = poll_outcome::no_port;
   t_poll_report report;  // what the status bar shows; off_line: the window checks chk_off_line
+  // A refusal the window tells in a message once it has gone off-line (the port is in use by
+  // another program); empty otherwise.
+  QString message;
 };
 
 // One cycle of the polling timer on modb_serial at common_setup.com_num / mod_addr.

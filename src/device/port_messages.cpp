@@ -71,8 +71,8 @@ QString no_answer_detail(const TModbSerial& port, int mod_addr) {
   return msg_text(kMsgNoAnswerAt).arg(port_label(port)).arg(mod_addr);
 }
 
-QString port_failure_text(const TModbSerial& port) {
-  return with_detail(msg_text(kMsgPortNotOpened), port_failure_detail(port));
+QString port_failure_text(const TModbSerial& port, int port_num) {
+  return with_detail(msg_text(kMsgPortNotOpened), port_failure_detail(port, port_num));
 }
 
 QString no_answer_text(const TModbSerial& port, int mod_addr) {

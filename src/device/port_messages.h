@@ -22,8 +22,8 @@ QString port_failure_detail(const TModbSerial& port, int port_num = 0);
 // Which port and Modbus address did not answer.
 QString no_answer_detail(const TModbSerial& port, int mod_addr);
 
-// Text 78 with the port failure detail on a further line.
-QString port_failure_text(const TModbSerial& port);
+// Text 78 with the port failure detail on a further line. port_num as for port_label.
+QString port_failure_text(const TModbSerial& port, int port_num = 0);
 // Text 73 with the port and address on a further line.
 QString no_answer_text(const TModbSerial& port, int mod_addr);
 

@@ -10,6 +10,7 @@
 
 #include "core/common_data.h"
 #include "core/device_model.h"
+#include "core/user_messages.h"
 #include "device/device_access.h"
 #include "device/polling.h"
 #include "device/read_device.h"
@@ -59,7 +60,12 @@ bool page_shows_online(const TMain_Form& f) {
 
 }  // namespace
 
-void TMain_Form::set_status_text(const QString& text, int panel) { set_status_panel(panel, status_text(text)); }
+void TMain_Form::set_status_text(const QString& text, int panel) {
+  set_status_panel(panel, status_text(text));
+  // A long text (a port message with its reason) does not fit its panel: the whole of it shows
+  // when the pointer rests on the panel.
+  if (QLabel* l = status_panel(panel)) l->setToolTip(text);
+}
 
 void TMain_Form::update_comm_commands() {
   const auto* com = ctl<QComboBox>(QStringLiteral("cmb_com_num"));
@@ -100,6 +106,7 @@ void TMain_Form::Timer1Timer() {
     off->setChecked(true);
     chk_off_lineClick();  // checking the box from code acts like the user's click
   }
+  if (!c.message.isEmpty()) dlg_error(c.message);  // off-line by now: no cycle runs meanwhile
 }
 
 void TMain_Form::menm_connectedClick() {

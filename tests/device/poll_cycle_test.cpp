@@ -84,6 +84,9 @@ TEST_F(PollCycle, PortHeldElsewhereIsRefusedWithAMessageThatSaysSo) {
   EXPECT_TRUE(c.report.off_line);
   EXPECT_EQ(status_[0], msg_text(16));
   EXPECT_EQ(status_[1], msg_text(20) + ": " + com5() + kBusy);
+  // The status bar cuts that short: the window is also given the whole refusal to show.
+  EXPECT_TRUE(c.message.startsWith(msg_text(78))) << c.message.toStdString();
+  EXPECT_TRUE(c.message.contains(com5() + kBusy)) << c.message.toStdString();
   EXPECT_EQ(modb_serial.claimed_port(), 0);
   EXPECT_TRUE(requests().empty());
 

@@ -28,6 +28,7 @@
 #include "modbus/serial_io.h"
 #include "sim_process.h"
 #include "storage/work_dir.h"
+#include "texts/text_table.h"
 #include "test_env.h"
 #include "ui/dlg_box.h"
 #include "ui/main_form.h"
@@ -207,6 +208,32 @@ TEST_F(PollWindow, VanishedPortGoesOffLineAtOnce) {
   EXPECT_FALSE(ol_params_read);
   EXPECT_FALSE(poll_busy);
   EXPECT_FALSE(modb_serial.is_open());
+}
+
+// A second program holds the line: the window goes off-line and says why in a message (the
+// status bar panel has no room for it), instead of the two programs taking turns on the bus.
+TEST_F(PollWindow, PortHeldByAnotherProgramIsRefusedWithAMessage) {
+  connect_sim({"addr=1,model=QOR20"});
+  TModbSerial other;
+  other.set_ports_dir(modb_serial.ports_dir());
+  ASSERT_TRUE(other.claim_port(kCom));
+  sim_.clear_log();
+  cycle();
+  EXPECT_TRUE(off()->isChecked());
+  ASSERT_EQ(answers_->shown().size(), 1u);
+  EXPECT_EQ(answers_->last().form_mode, form_error);
+  EXPECT_TRUE(answers_->last().message.startsWith(msg_text(78)));
+  EXPECT_TRUE(answers_->last().message.contains(QStringLiteral("anderen Programm"))) << answers_->last().message.toStdString();
+  EXPECT_TRUE(sim_.log().empty());
+  // The whole status text is there for the pointer.
+  EXPECT_TRUE(form_->status_panel(1)->toolTip().contains(QStringLiteral("anderen Programm")));
+
+  // The other program is gone: on-line works again, and holds the line in its turn.
+  other.release_claim();
+  go_on_line();
+  cycle();
+  EXPECT_EQ(panel(0), "    Verbunden");
+  EXPECT_FALSE(other.claim_port(kCom));
 }
 
 TEST_F(PollWindow, TheTimerRunsTheCycles) {
