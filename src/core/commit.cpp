@@ -24,7 +24,7 @@ t_edit_commit commit_number(const QString& text, int address, int decimals, t_pa
   r.bound = true;
   const t_param_limits raw = effective_limits(lim);
   const t_param_limits shown = voltage ? t_param_limits{halve(raw.min), halve(raw.max)} : raw;
-  const t_fixed_parse p = parse_fixed(text, decimals);
+  const t_fixed_parse p = parse_fixed(with_dec_sep(text), decimals);  // a pasted "16.5" is 16,5
   if (!p.ok) {
     r.error.kind = t_commit_error::invalid;
   } else if (p.value < shown.min || p.value > shown.max) {

@@ -160,6 +160,16 @@ void pack_text(int address, int length, const QString& text) { pack_text(dev_reg
 
 // ---------------------------------------------------------------------------
 
+QChar other_dec_sep() { return dec_sep == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(','); }
+
+QString with_dec_sep(const QString& text) {
+  const QChar other = other_dec_sep();
+  if (text.contains(dec_sep) || text.count(other) != 1) return text;
+  QString t = text;
+  t.replace(other, dec_sep);
+  return t;
+}
+
 bool filter_key(QChar& key, int mode, bool decimals_allowed, const QString& current_text) {
   if (key.unicode() < 32) return true;  // control keys always pass
   bool accept = true;
@@ -167,6 +177,7 @@ bool filter_key(QChar& key, int mode, bool decimals_allowed, const QString& curr
     accept = key != QLatin1Char('|');
   } else if (mode == 1) {
     const char16_t c = key.unicode();
+    if (key == other_dec_sep()) key = dec_sep;  // both separator keys type the locale's one
     if ((c >= u'0' && c <= u'9') || c == u'-')
       accept = true;
     else if (key == dec_sep)

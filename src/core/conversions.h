@@ -59,7 +59,16 @@ void pack_text(reg_image& img, int address, int length, const QString& text);
 
 // Key filter of the edit fields. mode 0: text field (refuses "|"); mode 1: numeric field
 // (digits, "-", and dec_sep once when decimals are allowed); other modes accept everything.
-// A refused key is replaced by character 0; returns true when the key passes.
+// A refused key is replaced by character 0; returns true when the key passes. In a numeric
+// field the other decimal separator ("." where dec_sep is ",", and the reverse) is the same key
+// as dec_sep: `key` becomes dec_sep and the once-only rule applies, so a typed "16.5" can never
+// become 165 without a word.
 bool filter_key(QChar& key, int mode, bool decimals_allowed, const QString& current_text);
+
+// The decimal separator that is not dec_sep: "." where dec_sep is ",", otherwise ",".
+QChar other_dec_sep();
+// A number text as pasted or typed elsewhere: one other separator in a text without dec_sep
+// becomes dec_sep ("16.5" reads as 16,5 under a German locale); any other text is unchanged.
+QString with_dec_sep(const QString& text);
 
 }  // namespace kvl

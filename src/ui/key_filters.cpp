@@ -24,7 +24,8 @@ bool enter_or_escape(char16_t c, key_verdict& v) {
 
 key_verdict by_char_rule(char16_t c, int mode, const QString& field_text) {
   QChar ch(c);
-  return filter_key(ch, mode, true, field_text) ? key_verdict::accept : key_verdict::discard;
+  if (!filter_key(ch, mode, true, field_text)) return key_verdict::discard;
+  return ch == QChar(c) ? key_verdict::accept : key_verdict::type_dec_sep;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ enum class key_verdict {
   discard,  // swallow it
   commit,   // Enter: commit the field (or run its own lose-focus handler)
   revert,   // Escape: refresh every control from the stored values
+  type_dec_sep,  // the other decimal separator: the field gets dec_sep in its place
 };
 
 constexpr char16_t kKeyEnter = 13;
@@ -37,8 +38,8 @@ char16_t key_char(int key, Qt::KeyboardModifiers mods, const QString& text);
 char16_t key_char(const QKeyEvent* e);
 
 // Numeric fields: Enter commits, Escape reverts, control characters, digits and "-" pass, the
-// decimal separator dec_sep passes once (not when the field already holds one), everything else
-// is discarded.
+// decimal separator dec_sep passes once (not when the field already holds one), and so does the
+// other separator, which types dec_sep (type_dec_sep); everything else is discarded.
 key_verdict check_key_float(char16_t c, const QString& field_text);
 
 // The integer field: Enter commits, Escape reverts, only digits, "-" and Backspace pass; every

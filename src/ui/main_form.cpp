@@ -217,6 +217,9 @@ bool TMain_Form::handle_field_key(QWidget* field, key_field kind, QKeyEvent* e) 
     case key_verdict::revert:
       restore_form();
       return true;
+    case key_verdict::type_dec_sep:
+      if (edit) edit->insert(QString(dec_sep));
+      return true;
   }
   return false;
 }

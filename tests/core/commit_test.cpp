@@ -41,7 +41,8 @@ TEST_F(CommitTest, EditFieldsByRowAndModel) {
       {m_vaq21, 0, "txt_aout_filt", "10", 5, 5, "0,5",
        "Der eingegeben Wert ist unzulässig. Erlaubter Bereich: 0,0 .. 9,9"},
       {m_vaq21, 0, "txt_aout_filt", "", 5, 0, "0,0", ""},
-      {m_vaq21, 0, "txt_aout_filt", "1.5", 5, 5, "0,5", "Ungültige Eingabe."},
+      {m_vaq21, 0, "txt_aout_filt", "1.5", 5, 15, "1,5", ""},  // pasted with a point: still 1,5
+      {m_vaq21, 0, "txt_aout_filt", "1.5.0", 5, 5, "0,5", "Ungültige Eingabe."},
       {m_vaq21, 0, "txt_aout_filt", "1,,5", 5, 5, "0,5", "Ungültige Eingabe."},
       {m_vaq21, 0, "txt_aout_filt", "1,29", 5, 12, "1,2", ""},  // further digits dropped
       {m_vaq21, 0, "txt_aout_filt", "99999999999", 5, 5, "0,5", "Ungültige Eingabe."},

@@ -87,6 +87,28 @@ TEST_P(Conversions, TheOtherSeparatorIsNotANumber) {
   EXPECT_FALSE(parse_fixed(other, 0).ok);
 }
 
+// A number pasted with the other separator reads as the same number, never ten or a hundred
+// times larger; a text it cannot be sure about is left for the parser to refuse.
+TEST_P(Conversions, PastedOtherSeparatorBecomesTheLocalesOne) {
+  const QChar o = GetParam() == ',' ? QLatin1Char('.') : QLatin1Char(',');
+  const struct {
+    QString in;
+    QString out;
+  } rows[] = {
+      {QStringLiteral("16") + o + QStringLiteral("5"), with_sep("16,5", sep())},
+      {QStringLiteral("-0") + o + QStringLiteral("25"), with_sep("-0,25", sep())},
+      {with_sep("16,5", sep()), with_sep("16,5", sep())},                      // already right
+      {QStringLiteral("1") + o + QStringLiteral("2") + o + QStringLiteral("3"),  // two: left alone
+       QStringLiteral("1") + o + QStringLiteral("2") + o + QStringLiteral("3")},
+      {with_sep("1,5", sep()) + o, with_sep("1,5", sep()) + o},                // both: left alone
+      {QStringLiteral("42"), QStringLiteral("42")},
+  };
+  for (const auto& r : rows) EXPECT_EQ(with_dec_sep(r.in), r.out) << r.in.toStdString();
+  std::int32_t v = 0;
+  ASSERT_TRUE(parse_fixed(with_dec_sep(QStringLiteral("16") + o + QStringLiteral("5")), 2, v));
+  EXPECT_EQ(v, 1650);
+}
+
 TEST_P(Conversions, FormatThenParseGivesTheValueBack) {
   const std::vector<std::int32_t> values = {0, 1, -1, 9, 10, 99, 100, -100, 12345, -30000, 32767, -32768,
                                             8000000, INT32_MAX, INT32_MIN};
@@ -112,7 +134,8 @@ TEST_P(Conversions, KeyFilter) {
       {u'|', 0, false, "", false},  {u'a', 0, false, "", true},   {u';', 0, false, "", true},
       {u'Ä', 0, false, "", true},   {u'7', 1, false, "", true},   {u'-', 1, false, "12", true},
       {s, 1, true, "12", true},     {s, 1, true, "1,2", false},   {s, 1, false, "12", false},
-      {other, 1, true, "12", false}, {u'a', 1, true, "", false},  {u' ', 1, true, "", false},
+      {other, 1, true, "12", true},  {other, 1, true, "1,2", false}, {other, 1, false, "12", false},
+      {other, 0, false, "", true},   {u'a', 1, true, "", false},  {u' ', 1, true, "", false},
       {u'+', 1, true, "", false},   {u'\b', 1, false, "", true},  {u'\r', 1, false, "", true},
       {0x1B, 1, false, "", true},   {u'|', 2, false, "", true},   {u'x', 5, false, "", true},
   };
@@ -120,7 +143,9 @@ TEST_P(Conversions, KeyFilter) {
     QChar key(c.key);
     const bool pass = filter_key(key, c.mode, c.decimals, with_sep(c.current, sep()));
     EXPECT_EQ(pass, c.pass) << "key " << int(c.key) << " mode " << c.mode;
-    EXPECT_EQ(key, pass ? QChar(c.key) : QChar(0)) << "key " << int(c.key);
+    // In a numeric field the other separator's key types the locale's separator.
+    const QChar typed = c.mode == 1 && c.key == other ? QChar(s) : QChar(c.key);
+    EXPECT_EQ(key, pass ? typed : QChar(0)) << "key " << int(c.key);
   }
 }
 

@@ -221,6 +221,28 @@ TEST_F(EditTest, LeavingAFieldTheUserDidNotChangeCommitsNothing) {
   EXPECT_EQ(answers.last().form_mode, form_error);
 }
 
+// Under either locale, "16.5" and "16,5" are the same value: the other separator's key types
+// the locale's one (once), and a pasted number with the other separator reads the same. It used
+// to be swallowed, so "16.5" became 165 without a word.
+TEST_F(EditTest, BothSeparatorKeysGiveTheSameValue) {
+  for (const QChar locale_sep : {QLatin1Char(','), QLatin1Char('.')}) {
+    for (const char* typed : {"16.5", "16,5"}) {
+      SCOPED_TRACE(std::string("dec_sep ") + char(locale_sep.unicode()) + ", typed " + typed);
+      open(m_vaq21);
+      set_dec_sep(locale_sep);
+      f->restore_form();
+      dlg_auto_answer answers;
+      auto* e = ctl<QLineEdit>("txt_vaq_lead");  // lead resistance, one decimal, 0 .. 100,0
+      type_into(e, QString::fromLatin1(typed));
+      EXPECT_EQ(e->text(), QStringLiteral("16") + locale_sep + QStringLiteral("5"));
+      press_enter(e);
+      EXPECT_EQ(dev_regs[kParamBase + 74], 165);
+      EXPECT_TRUE(answers.shown().empty());
+    }
+  }
+  set_dec_sep(QLatin1Char(','));
+}
+
 TEST_F(EditTest, OutputValuesInVoltageMode) {
   open(m_qor20, 1);
   dlg_auto_answer answers;

@@ -386,7 +386,9 @@ TEST(KeyFilters, DecisionTable) {
       {key_field::number, u'-', "1-", key_verdict::accept},      // "-" anywhere, any number of times
       {key_field::number, u',', "1", key_verdict::accept},       // the separator once ...
       {key_field::number, u',', "1,5", key_verdict::discard},    // ... not twice
-      {key_field::number, u'.', "1", key_verdict::discard},      // not the other separator
+      {key_field::number, u'.', "1", key_verdict::type_dec_sep}, // the other separator types ","
+      {key_field::number, u'.', "1,5", key_verdict::discard},    // ... once, like ","
+      {key_field::text, u'.', "1", key_verdict::accept},         // text fields keep it
       {key_field::number, u'a', "", key_verdict::discard},
       {key_field::number, u' ', "", key_verdict::discard},
       {key_field::number, 8, "12", key_verdict::accept},         // Backspace
@@ -421,7 +423,7 @@ TEST(KeyFilters, DecisionTable) {
   }
   set_dec_sep(QLatin1Char('.'));
   EXPECT_EQ(check_key_float(u'.', QStringLiteral("1")), key_verdict::accept);
-  EXPECT_EQ(check_key_float(u',', QStringLiteral("1")), key_verdict::discard);
+  EXPECT_EQ(check_key_float(u',', QStringLiteral("1")), key_verdict::type_dec_sep);
 }
 
 TEST(KeyFilters, KeyEventsBecomeCharacters) {
