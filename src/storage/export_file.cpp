@@ -132,7 +132,7 @@ QString build_export_text(const exp_lookup_t& lookup, QChar list_sep) {
     }
     QString line;
     if (row.code > 10) {
-      line = msg_text(row.code);
+      line = export_cell(msg_text(row.code), list_sep);
     } else {
       for (const char* cell : row.cells) {
         if (!has_name(cell)) continue;
@@ -141,11 +141,11 @@ QString build_export_text(const exp_lookup_t& lookup, QChar list_sep) {
         if (!line.isEmpty()) line += list_sep;
         switch (c.kind) {
           case exp_kind::caption:
-          case exp_kind::text: line += c.text; break;
+          case exp_kind::text: line += export_cell(c.text, list_sep); break;
           case exp_kind::check:
-            line += c.text;
+            line += export_cell(c.text, list_sep);
             line += list_sep;
-            line += msg_text(c.checked ? 59 : 60);
+            line += export_cell(msg_text(c.checked ? 59 : 60), list_sep);
             break;
           case exp_kind::none: break;
         }
@@ -154,6 +154,13 @@ QString build_export_text(const exp_lookup_t& lookup, QChar list_sep) {
     if (!line.isEmpty()) result += line + kCrLf;
   }
   return result;
+}
+
+QString export_cell(const QString& text, QChar list_sep) {
+  if (!text.contains(list_sep) && !text.contains(QLatin1Char('"'))) return text;
+  QString quoted = text;
+  quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+  return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 bool write_export_file(const QString& path, const QString& text, bool report_errors) {

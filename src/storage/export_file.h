@@ -37,6 +37,11 @@ QChar export_list_separator();
 // is not found is reported ("Ctrl not found:" + name) and its cell is skipped.
 QString build_export_text(const exp_lookup_t& lookup, QChar list_sep);
 
+// One cell of the listing: a text holding the list separator or a double quote is put in double
+// quotes with its inner quotes doubled, so a spreadsheet keeps it in one column ("Relais 1,
+// Relais 2, Relais 3" under a "," separator); every other text is written as it is.
+QString export_cell(const QString& text, QChar list_sep);
+
 // Writes the listing as 8-bit text (atomically). Characters above U+00FF are written as "?".
 // I/O failures are reported through the file error hook when report_errors is set.
 bool write_export_file(const QString& path, const QString& text, bool report_errors);

@@ -160,6 +160,35 @@ TEST_F(Export, ListSeparatorFollowsTheDecimalSeparator) {
   set_dec_sep(saved);
 }
 
+// A caption holding the list separator used to split into several columns: under a "," list
+// separator the relay row of the failure reactions read as three cells.
+TEST_F(Export, TextsHoldingTheSeparatorOrAQuoteStayOneCell) {
+  const struct {
+    const char* text;
+    char sep;
+    const char* cell;
+  } rows[] = {
+      {"Relais 1, Relais 2, Relais 3", ',', "\"Relais 1, Relais 2, Relais 3\""},
+      {"Relais 1, Relais 2, Relais 3", ';', "Relais 1, Relais 2, Relais 3"},  // unchanged
+      {"Zoll \"", ';', "\"Zoll \"\"\""},
+      {"a;b", ';', "\"a;b\""},
+      {"", ',', ""},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(export_cell(QString::fromUtf8(r.text), QLatin1Char(r.sep)), QString::fromUtf8(r.cell)) << r.text;
+
+  FakeWindow w;
+  w.controls["lbl_err_src5"].text = "Relais 1, Relais 2, Relais 3";
+  w.controls["cmb_aout_act5"].text = "Alarmwert";
+  const QStringList comma = w.lines(',');
+  EXPECT_TRUE(comma.contains("\"Relais 1, Relais 2, Relais 3\",Alarmwert,cmb_rel1_act5,cmb_rel2_act5,cmb_rel3_act5,"
+                             "cmb_rel4_act5"))
+      << comma.join('\n').toStdString();
+  const QStringList semicolon = w.lines(';');
+  EXPECT_TRUE(semicolon.contains("Relais 1, Relais 2, Relais 3;Alarmwert;cmb_rel1_act5;cmb_rel2_act5;cmb_rel3_act5;"
+                                 "cmb_rel4_act5"));
+}
+
 TEST_F(Export, FileHoldsOneBytePerCharacter) {
   const QString path = tmp_.path() + "/liste.csv";
   const QString text = QString::fromUtf8("Größe;5 €;a,b\r\n\r\nx\r\n");
