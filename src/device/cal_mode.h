@@ -1,6 +1,7 @@
 #pragma once
 // Leaving the calibration mode of a vaq device: its own sensor type written back and the
-// calibration mode ended, as an input calibration ends.
+// calibration mode ended. An input calibration ends this way, and a read that finds a device a
+// failed calibration left behind offers to do it.
 #include <QString>
 
 namespace kvl {
@@ -23,5 +24,13 @@ QString sens_type_label(int model, int sens_type);
 // The lines telling that the device is still in calibration mode and which sensor type it
 // must get back; `remembered` adds the line that the type is kept for the next read and run.
 QString cal_mode_left_text(int model, int sens_type, bool remembered);
+
+// Part of a complete read, once the set is in dev_regs and the port is closed: when a failed
+// calibration left this device (the current model and the serial number just read) without
+// its sensor type, asks whether to give it back. On yes the end writes run (the port is opened
+// for them and closed again); when they go through the record is removed and dev_regs holds
+// the type given back, otherwise the failure is shown and the record stays. On no nothing
+// changes and the record stays for the next read or calibration.
+void offer_sens_type_restore();
 
 }  // namespace kvl
