@@ -56,7 +56,7 @@ void offer_sens_type_restore() {
   if (!modb_serial.setup_port(common_setup.com_num, 2, parity_even)) {
     failure = port_failure_text(modb_serial);
   } else if (!leave_cal_mode(*type)) {
-    failure = no_answer_detail(modb_serial, common_setup.mod_addr);
+    failure = no_answer_text(modb_serial, common_setup.mod_addr);
   }
   modb_serial.close_com();
   if (!failure.isEmpty()) {

@@ -77,9 +77,12 @@ TEST_F(CalRestoreOnRead, AsksAndGivesTheTypeBackOnYesKeepsTheRecordOtherwise) {
     EXPECT_EQ(shown[0].text, kQuestion);
     if (failed) {
       EXPECT_EQ(shown[1].form, form_error);
+      const QStringList lines = shown[1].text.split(QStringLiteral("\r\n"));
+      ASSERT_EQ(lines.size(), 4) << shown[1].text.toStdString();
+      EXPECT_EQ(lines[0], msg_text(73));
       // which port and address did not answer (the port's device file follows the link)
-      EXPECT_TRUE(shown[1].text.startsWith(u"Keine Antwort vom Gerät mit Adresse 1 an COM5 ("_qs)) << shown[1].text.toStdString();
-      EXPECT_EQ(shown[1].text.section(QStringLiteral("\r\n"), 1),
+      EXPECT_TRUE(lines[1].startsWith(u"Keine Antwort vom Gerät mit Adresse 1 an COM5 ("_qs)) << lines[1].toStdString();
+      EXPECT_EQ(lines[2] + "\r\n" + lines[3],
                 u"Das Gerät ist noch im Kalibriermodus und muss den Sensortyp „Th NiCr/Ni Typ K“ zurückbekommen.\r\n"_qs +
                     msg_text(kMsgCalTypeRemembered));
     }
