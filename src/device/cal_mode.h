@@ -25,7 +25,7 @@ QString sens_type_label(int model, int sens_type);
 // must get back; `remembered` adds the line that the type is kept for the next read and run.
 QString cal_mode_left_text(int model, int sens_type, bool remembered);
 
-// Part of a complete read, once the set is in dev_regs and the port is closed: when a failed
+// Runs inside a complete read, once the set is in dev_regs and the port is closed: when a failed
 // calibration left this device (the current model and the serial number just read) without
 // its sensor type, asks whether to give it back. On yes the end writes run (the port is opened
 // for them and closed again); when they go through the record is removed and dev_regs holds
