@@ -14,6 +14,7 @@
 #include "device/device_access.h"
 #include "device/port_messages.h"
 #include "modbus/serial_io.h"
+#include "storage/cal_record.h"
 #include "texts/text_table.h"
 #include "texts/window_setup.h"
 
@@ -41,23 +42,54 @@ bool write_reg(int reg, int value) {
   return modb_serial.set_mod_regs(common_setup.mod_addr, reg, 1, &ol_regs[reg]) == 0;
 }
 
-// Start phase of a vaq run: remember the sensor type, switch the device to the command's input
-// and into calibration mode. `sens_read` tells whether the sensor type was read (the end phase
-// restores it then, even when a later step failed).
+constexpr int kIdentCodeRegs = 3;            // device code (0) and variant (2)
+constexpr int kSerialReg = kParamBase + 123;  // serial number: parameter registers 123 .. 126
+constexpr int kSerialRegs = 4;
+
+// The device of the running vaq run, as it reported itself in the start phase.
+struct t_run_device {
+  int model = 0;
+  t_cal_device dev;
+};
+t_run_device g_run;
+
+// Reads which device is connected: the model by its identification (a code this program does
+// not know counts as the window's model) and its serial number.
+bool read_run_device() {
+  if (modb_serial.get_mod_regs(common_setup.mod_addr, 0, kIdentCodeRegs, &ol_regs[0]) != 0) return false;
+  if (modb_serial.get_mod_regs(common_setup.mod_addr, kSerialReg, kSerialRegs, &ol_regs[kSerialReg]) != 0)
+    return false;
+  const int bit = decode_device_type();
+  g_run.model = bit != 0 ? model_index_of(bit) : model_index();
+  g_run.dev = cal_device_of(g_run.model, ol_regs);
+  return true;
+}
+
+// Start phase of a vaq run: find the sensor type the end must give back (remembered in the work
+// directory before anything changes), switch the device to the command's input and into
+// calibration mode. `sens_read` tells whether that type is known (the end phase restores it
+// then, even when a later step failed).
 bool start_phase(int cmd, bool& sens_read) {
   sens_read = false;
   if (!read_reg(kRegSensType)) return false;
+  const int device_type = ol_regs[kRegSensType];
+  if (!read_run_device()) return false;
+  saved_sens_type = cal_original_type(g_run.dev, device_type);
   sens_read = true;
-  saved_sens_type = ol_regs[kRegSensType];
   return write_reg(kRegSensType, cmd) && write_reg(kRegCalCmd, 1) && write_reg(kRegCalMode, 1);
 }
 
-// End phase: the device's own sensor type back, calibration mode off.
+// End phase: the device's own sensor type back, calibration mode off (once more on a failure).
+// When the device has its type back its record goes; otherwise the record stays for the next
+// read or run.
 bool end_phase() {
-  return write_reg(kRegSensType, saved_sens_type) && write_reg(kRegCalCmd, 1) && write_reg(kRegCalMode, 0);
+  if (!leave_cal_mode(saved_sens_type)) return false;
+  forget_sens_type(g_run.dev);
+  return true;
 }
 
-void report(int state) {
+// The message that ends a run; `left_in_cal_mode`: the end phase failed.
+void report(int state, bool left_in_cal_mode) {
   switch (state) {
     case cal_captured:
       dlg_info(msg_text(kMsgCaptured));
@@ -65,9 +97,15 @@ void report(int state) {
     case cal_aborted:
       dlg_error(msg_text(kMsgAborted));
       break;
-    default:
-      dlg_error(msg_text(kMsgNoConnection));
+    default: {
+      QString text = msg_text(kMsgNoConnection);
+      if (left_in_cal_mode) {
+        const bool remembered = remembered_sens_type(g_run.dev).has_value();
+        text = with_detail(text, cal_mode_left_text(g_run.model, saved_sens_type, remembered));
+      }
+      dlg_error(text);
       break;
+    }
   }
 }
 
@@ -191,9 +229,10 @@ void run_input_calibration(int cmd) {
       dlg.set_texts();
       dlg.exec();
     }
-    if (switches && sens_read && !end_phase()) cal_state = cal_comm_failed;
+    const bool left_in_cal_mode = switches && sens_read && !end_phase();
+    if (left_in_cal_mode) cal_state = cal_comm_failed;
     modb_serial.close_com();  // no message waits with the line held
-    report(cal_state);
+    report(cal_state, left_in_cal_mode);
   }
   modb_serial.close_com();
   end_device_access();

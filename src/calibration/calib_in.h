@@ -19,7 +19,8 @@ enum cal_result : int { cal_captured = 0, cal_aborted = 1, cal_comm_failed = 2 }
 extern int cal_state;
 // Calibration command of the running run (a vaq sensor type code, or -1).
 extern int cal_cmd;
-// The device's sensor type register as read at the start of a vaq run.
+// The sensor type a vaq run gives back at its end: the one remembered for the device when a
+// failed run left it behind, else its sensor type register as read at the start.
 extern int saved_sens_type;
 
 constexpr int kCalValues = kCalValueCount;
@@ -67,6 +68,10 @@ TCalib_in& Calib_in();
 // port does not open), port closed and polling timer on again. Leaves the result in cal_state
 // and, when it is 0, the settled values in Calib_in().curr_cal. Does nothing at all while a
 // polling cycle runs.
+// A vaq run remembers the device's sensor type in the work directory (by model and serial
+// number, as the device reports them) before it switches the type, and forgets it once the end
+// phase has given it back. The end phase is tried twice; when both fail, text 72 is followed by
+// the lines that the device is still in calibration mode and which sensor type it must get back.
 void run_input_calibration(int cmd);
 
 // The whole "Einlesen" of a button, without the window: checks the sensor list entry (text 0

@@ -6,16 +6,14 @@
 #include <optional>
 
 #include "core/common_data.h"
+#include "device/cal_mode.h"  // registers of a vaq run: kRegSensType, kRegCalCmd, kRegCalMode
 
 namespace kvl {
 
 constexpr int kCalNoCommand = -1;   // qor/kyr inputs and the supply circuit: no sensor switch
 constexpr int kLoopClosedMin = 2700000;  // thermocouple loop value of a closed loop (P38)
 
-// Registers of a vaq run and of the measurement.
-constexpr int kRegSensType = 1099;  // the device's sensor type (parameter register 99)
-constexpr int kRegCalCmd = 57;      // command registers written around a vaq run
-constexpr int kRegCalMode = 59;
+// Registers of the measurement.
 constexpr int kLiveFirst = 25;      // live registers read on every tick: 25 .. 44
 constexpr int kLiveCount = 20;
 

@@ -6,6 +6,7 @@
 #include "core/conversions.h"
 #include "core/device_model.h"
 #include "core/user_messages.h"
+#include "device/cal_mode.h"
 #include "device/device_access.h"
 #include "device/port_messages.h"
 #include "modbus/serial_io.h"
@@ -155,6 +156,9 @@ read_outcome read_device() {
     device_error(msg_text(kMsgReadError));
   } else {
     modb_serial.close_com();  // the rest needs no line, and may show dialogs
+    // A device a failed calibration left behind gets its own sensor type back first, so that
+    // the window, the snapshot and a first restore point hold that type.
+    offer_sens_type_restore();
     if (device_hooks().read_refresh) device_hooks().read_refresh();
     // Filling the controls can normalise registers (a value a list cannot show, a text field's
     // padding); the snapshot is what the window shows, so an untouched set counts as unchanged.

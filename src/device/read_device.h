@@ -66,7 +66,9 @@ enum class read_outcome {
 };
 
 // The whole read of the device at the selected port and address, with its questions, messages,
-// restore point and window refresh (through the device hooks). The change snapshot compare_str
+// restore point and window refresh (through the device hooks). A device that a failed input
+// calibration left without its sensor type is offered its type back (offer_sens_type_restore)
+// before the window shows the set. The change snapshot compare_str
 // is taken after the window's refresh (read_refresh), since filling the controls may normalise
 // registers; a read followed by a read therefore never asks about unsaved changes. The port is
 // closed before any message shows.

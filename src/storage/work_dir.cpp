@@ -109,6 +109,15 @@ bool work_file_exists(const QString& file_name) {
   return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+bool remove_work_file(const QString& file_name) {
+  const QString path = work_file_path(file_name);
+  if (path.isEmpty() || !QFileInfo::exists(path)) return true;
+  QFile f(path);
+  if (f.remove()) return true;
+  report_file_error(QStringLiteral("%1: %2").arg(path, f.errorString()));
+  return false;
+}
+
 QString safe_name_piece(const QString& piece) {
   QString out;
   out.reserve(piece.size());

@@ -31,6 +31,9 @@ QString work_file_path(const QString& file_name);
 QString read_work_file(const QString& file_name);
 bool write_work_file(const QString& file_name, const QString& payload);
 bool work_file_exists(const QString& file_name);
+// Removes a work-directory file. True when the file is gone afterwards (also when there was
+// none); a file that cannot be removed is reported through the file error hook.
+bool remove_work_file(const QString& file_name);
 
 // A piece of a file name taken from a device or a table (model name, serial number) made
 // safe: "/", "\" and other characters a file name should not hold become "-", and a piece

@@ -686,6 +686,9 @@ constexpr t_lbl_row kExtraRows[] = {
     /* 656 */ {"mesage_text_116", 6, kMsgPortOther, 0, "%1 kann nicht geöffnet werden: %2", 0x0},
     /* 657 */ {"mesage_text_117", 6, kMsgPortUnmapped, 0, "Für %1 ist keine Gerätedatei eingerichtet.", 0x0},
     /* 658 */ {"mesage_text_118", 6, kMsgNoAnswerAt, 0, "Keine Antwort vom Gerät mit Adresse %2 an %1.", 0x0},
+    /* 659 */ {"mesage_text_119", 6, kMsgCalModeLeft, 0, "Das Gerät ist noch im Kalibriermodus und muss den Sensortyp „%1“ zurückbekommen.", 0x0},
+    /* 660 */ {"mesage_text_120", 6, kMsgCalTypeRemembered, 0, "Der Sensortyp ist gespeichert: beim nächsten Auslesen dieses Geräts wird angeboten, ihn zurückzuschreiben, und die nächste Kalibrierung gibt ihn am Ende zurück.", 0x0},
+    /* 661 */ {"mesage_text_121", 6, kMsgCalRestoreAsk, 0, "Die letzte Kalibrierung des Geräts %1 mit der Seriennummer %2 wurde nicht beendet: das Gerät ist womöglich noch im Kalibriermodus und hat nicht seinen Sensortyp „%3“.|Sensortyp „%3“ zurückschreiben und den Kalibriermodus beenden?", 0x0},
 };
 
 static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");
@@ -814,6 +817,8 @@ QString control_text(const QString& name, text_role role, int w) {
 QString sensor_name_text(int s) {
   return sensor_text(tk_sensor_name, sensor_name_number(model_index(), s));
 }
+
+QString sensor_name_text(int model, int s) { return sensor_text(tk_sensor_name, sensor_name_number(model, s)); }
 
 QString sensor_info_text(int s) {
   return sensor_text(tk_sensor_info, sensor_hint_number(model_index(), s));

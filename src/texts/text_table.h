@@ -15,7 +15,7 @@
 namespace kvl {
 
 constexpr int kTextRows = 640;                           // rows a language pack carries
-constexpr int kExtraTextRows = 19;                       // rows 640 .. 658, German only
+constexpr int kExtraTextRows = 22;                       // rows 640 .. 661, German only
 constexpr int kAllTextRows = kTextRows + kExtraTextRows;
 
 // Messages added after the pack format was fixed (rows from 640 on, German only), numbered
@@ -50,6 +50,12 @@ constexpr int kMsgPortOther = 116;           // %2 = the system's error text
 constexpr int kMsgPortUnmapped = 117;        // %1 = "COMn": no device file for that number
 // The device did not answer: %1 = port, %2 = Modbus address.
 constexpr int kMsgNoAnswerAt = 118;
+// An input calibration could not give the device its sensor type back: %1 = the sensor's name.
+constexpr int kMsgCalModeLeft = 119;
+// The line under it when the device's sensor type is remembered in the work directory.
+constexpr int kMsgCalTypeRemembered = 120;
+// Question of a read that meets such a device: %1 model, %2 serial number, %3 the sensor's name.
+constexpr int kMsgCalRestoreAsk = 121;
 
 // What a row of the text table is for.
 enum t_text_kind : int {
@@ -128,6 +134,8 @@ QString control_text(const QString& name, text_role role, int w);
 // Name and wiring/range hint of sensor type s (clamped to 0..20) for the current model;
 // empty for the qor and kyr models.
 QString sensor_name_text(int s);
+// The same for model index `model` instead of the current one.
+QString sensor_name_text(int model, int s);
 QString sensor_info_text(int s);
 
 // Unit of the scaled value in the given register image (dev_regs or ol_regs).

@@ -21,6 +21,7 @@
 #include "device/device_access.h"
 #include "modbus/serial_io.h"
 #include "sim_process.h"
+#include "storage/work_dir.h"
 #include "test_env.h"
 #include "texts/text_table.h"
 #include "ui/dlg_box.h"
@@ -43,6 +44,8 @@ class CalibWindowTest : public ::testing::Test {
     init_texts();
     ASSERT_TRUE(dir_.isValid());
     home_ = std::make_unique<config_home_scope>(dir_.path());
+    work_dir.clear();  // the private work directory, as the start-up creates it
+    ASSERT_TRUE(create_work_dir());
     poll_busy = false;
     form_busy = false;
     timer_log_.clear();
@@ -59,6 +62,7 @@ class CalibWindowTest : public ::testing::Test {
       set_main_window(nullptr);
       form_.reset();
     }
+    work_dir.clear();
     home_.reset();
   }
 

@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QTest>
 
 #include "calib_fixture.h"
+#include "storage/work_dir.h"
 
 namespace kvl::test {
 namespace {
@@ -216,14 +218,138 @@ TEST_F(InputCalibration, EndPhaseFailureDiscardsACompleteMeasurement) {
   start("VAQ21");
   const int saved = sim_reg(1099);
   split_words(dev_regs, 1011, 99);
-  ASSERT_TRUE(sim.ok("fault 1 silence fn=16 reg=59 after=1 count=1"));
+  ASSERT_TRUE(sim.ok("fault 1 silence fn=16 reg=59 after=1 count=2"));  // the end phase and its retry
   sim.clear_log();
   dlg_auto_answer answers;
   click("cmd_cal2_r600");
-  EXPECT_EQ(messages(answers), std::vector<QString>{msg_text(72)});
+  const auto shown = messages(answers);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].section(QStringLiteral("\r\n"), 0, 0), msg_text(72));
   EXPECT_EQ(tick_count(), 3);
   EXPECT_EQ(pair(1011), 99);
   EXPECT_EQ(sim_reg(1099), saved);  // restored before the failing write
+}
+
+// ---------------------------------------------------------------------------------------------
+// The end phase: one retry, and a device left in calibration mode keeps its sensor type on record
+
+// The simulated device at address 1 reports model VAQ21 and serial number 26000001.
+constexpr int kTypeK = 3;     // its own sensor type in these tests: "Th NiCr/Ni Typ K"
+constexpr int kCalR600 = 12;  // the type a 600-ohm calibration switches it to
+
+// Record of the device's sensor type in the work directory, as a user would find it.
+QString record_path(const QString& serial = QStringLiteral("26000001")) {
+  return work_file_path(QStringLiteral("\\VAQ21_%1.cal").arg(serial));
+}
+bool has_record(const QString& serial = QStringLiteral("26000001")) { return QFileInfo::exists(record_path(serial)); }
+
+// Faults caught: a single lost answer at the end of a run throwing a complete measurement away
+// and, when the lost write was the sensor type, leaving the device measuring the calibrated input
+// in calibration mode; a record left behind after a run that ended well.
+TEST_F(InputCalibration, EndPhaseFailingOnceIsRetriedAndTheRunCounts) {
+  start("VAQ21");
+  const char* faults[] = {
+      "fault 1 silence fn=16 reg=1099 after=1 count=1",  // the sensor type write is lost
+      "fault 1 bad_crc fn=16 reg=57 after=1 count=1",    // done, but the answer is damaged
+      "fault 1 silence fn=16 reg=59 after=1 count=1",    // leaving calibration mode is lost
+  };
+  for (const char* fault : faults) {
+    SCOPED_TRACE(fault);
+    ASSERT_TRUE(sim.ok("fault 1 clear"));
+    ASSERT_TRUE(sim.ok("set 1 1099 " + std::to_string(kTypeK)));
+    ASSERT_TRUE(sim.ok(fault));
+    split_words(dev_regs, 1011, 99);
+    sim.clear_log();
+    dlg_auto_answer answers;
+    click("cmd_cal2_r600");
+    EXPECT_EQ(messages(answers), std::vector<QString>{msg_text(81)});
+    EXPECT_EQ(cal_state, cal_captured);
+    EXPECT_EQ(pair(1011), P28);
+    EXPECT_EQ(sim_reg(1099), kTypeK);  // the device measures its own sensor again
+    EXPECT_EQ(sim_reg(59), 0);         // and is out of calibration mode
+    const auto wl = write_list();
+    ASSERT_GE(wl.size(), 3u);
+    EXPECT_EQ(std::vector<write_req>(wl.end() - 3, wl.end()),
+              (std::vector<write_req>{{1099, {kTypeK}}, {57, {1}}, {59, {0}}}));
+    EXPECT_FALSE(has_record());
+  }
+}
+
+// Faults caught: a device left in calibration mode reported with the bare "no connection" text,
+// so that nobody knows it still measures the calibrated input nor which sensor type it had; and
+// the next run taking the calibration type it finds in the device for the device's own and
+// "restoring" that, so that the real type is lost.
+TEST_F(InputCalibration, EndPhaseFailingTwiceNamesTheTypeAndTheNextRunGivesItBack) {
+  start("VAQ21");
+  ASSERT_TRUE(sim.ok("set 1 1099 " + std::to_string(kTypeK)));
+  ASSERT_TRUE(sim.ok("fault 1 silence fn=16 reg=1099 after=1 count=2"));
+  split_words(dev_regs, 1009, 99);
+  {
+    dlg_auto_answer answers;
+    click("cmd_cal1_r600");
+    EXPECT_EQ(messages(answers),
+              std::vector<QString>{msg_text(72) + "\r\n" +
+                                   u"Das Gerät ist noch im Kalibriermodus und muss den Sensortyp „Th NiCr/Ni Typ K“ "
+                                   u"zurückbekommen."_qs +
+                                   "\r\n" +
+                                   u"Der Sensortyp ist gespeichert: beim nächsten Auslesen dieses Geräts wird "
+                                   u"angeboten, ihn zurückzuschreiben, und die nächste Kalibrierung gibt ihn am Ende "
+                                   u"zurück."_qs});
+  }
+  EXPECT_EQ(cal_state, cal_comm_failed);
+  EXPECT_EQ(pair(1009), 99);  // nothing stored
+  // What the message says: calibration mode, the calibration's type, the own type on record.
+  EXPECT_EQ(sim_reg(1099), kCalR600);
+  EXPECT_EQ(sim_reg(59), 1);
+  EXPECT_EQ(read_work_file(QStringLiteral("\\VAQ21_26000001.cal")), QStringLiteral("3|"));
+
+  // The next run: the device's register holds 12, the run gives it 3 back.
+  ASSERT_TRUE(sim.ok("fault 1 clear"));
+  sim.clear_log();
+  {
+    dlg_auto_answer answers;
+    click("cmd_cal1_r600");
+    EXPECT_EQ(messages(answers), std::vector<QString>{msg_text(81)});
+  }
+  EXPECT_EQ(write_list(), vaq_run_writes(kCalR600, kTypeK));
+  EXPECT_EQ(sim_reg(1099), kTypeK);
+  EXPECT_EQ(sim_reg(59), 0);
+  EXPECT_EQ(pair(1009), P28);
+  EXPECT_FALSE(has_record());
+}
+
+// Faults caught: one record for every device (another device given the first one's type, or its
+// good run removing the first one's record); the device taken from the window's set instead of
+// asking the device which one it is.
+TEST_F(InputCalibration, AnotherDeviceOnTheBusKeepsItsOwnType) {
+  start("VAQ21");
+  ASSERT_TRUE(sim.ok("add addr=2,model=VAQ21"));  // serial number 26000002
+  constexpr int kOtherType = 5;
+  ASSERT_TRUE(sim.ok("set 1 1099 " + std::to_string(kTypeK)));
+  ASSERT_TRUE(sim.ok("set 2 1099 " + std::to_string(kOtherType)));
+  auto run_at = [&](int addr) {
+    common_setup.mod_addr = addr;
+    dlg_auto_answer answers;
+    click("cmd_cal1_r5000");
+    return messages(answers);
+  };
+  // Device 1 is left in calibration mode.
+  ASSERT_TRUE(sim.ok("fault 1 silence fn=16 reg=1099 after=1 count=2"));
+  EXPECT_EQ(run_at(1).size(), 1u);
+  ASSERT_TRUE(sim.ok("fault 1 clear"));
+  ASSERT_TRUE(has_record());
+  // Device 2 gets its own type back, and device 1's record stays.
+  EXPECT_EQ(run_at(2), std::vector<QString>{msg_text(81)});
+  EXPECT_EQ(sim.regs(2, 1099, 1), std::vector<int>{kOtherType});
+  EXPECT_EQ(sim.regs(2, 59, 1), std::vector<int>{0});
+  EXPECT_FALSE(has_record(QStringLiteral("26000002")));
+  EXPECT_TRUE(has_record());
+  EXPECT_EQ(sim_reg(1099), 15);  // device 1 untouched meanwhile
+  // Device 1's next run gives it its own type.
+  EXPECT_EQ(run_at(1), std::vector<QString>{msg_text(81)});
+  EXPECT_EQ(sim_reg(1099), kTypeK);
+  EXPECT_EQ(sim_reg(59), 0);
+  EXPECT_FALSE(has_record());
 }
 
 TEST_F(InputCalibration, Pt100WiringsAndTheMissingSensorEntry) {
@@ -395,7 +521,7 @@ int note_port_state(int, const QString&) {
 
 TEST_F(InputCalibration, RunEndsItsMessageWithThePortReleased) {
   start("VAQ21");
-  ASSERT_TRUE(sim.ok("fault 1 silence fn=16 reg=59 after=1 count=1"));  // the end phase fails
+  ASSERT_TRUE(sim.ok("fault 1 silence fn=16 reg=59 after=1 count=2"));  // the end phase fails
   g_port_open_at_msg.clear();
   const message_handler old = set_message_handler(&note_port_state);
   click("cmd_cal2_r600");
