@@ -686,6 +686,8 @@ constexpr t_lbl_row kExtraRows[] = {
     /* 656 */ {"mesage_text_116", 6, kMsgPortOther, 0, "%1 kann nicht geöffnet werden: %2", 0x0},
     /* 657 */ {"mesage_text_117", 6, kMsgPortUnmapped, 0, "Für %1 ist keine Gerätedatei eingerichtet.", 0x0},
     /* 658 */ {"mesage_text_118", 6, kMsgNoAnswerAt, 0, "Keine Antwort vom Gerät mit Adresse %2 an %1.", 0x0},
+    /* 659 */ {"mesage_text_119", 6, kMsgOutputMayBeForced, 0, "Der Analogausgang des Gerätes mit Adresse %2 an %1 ist möglicherweise noch fest vorgegeben.", 0x0},
+    /* 660 */ {"mesage_text_120", 6, kMsgOutputForced, 0, "Analogausgang fest vorgegeben: Rohwert %1", 0x0},
 };
 
 static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");

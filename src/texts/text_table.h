@@ -15,7 +15,7 @@
 namespace kvl {
 
 constexpr int kTextRows = 640;                           // rows a language pack carries
-constexpr int kExtraTextRows = 19;                       // rows 640 .. 658, German only
+constexpr int kExtraTextRows = 21;                       // rows 640 .. 660, German only
 constexpr int kAllTextRows = kTextRows + kExtraTextRows;
 
 // Messages added after the pack format was fixed (rows from 640 on, German only), numbered
@@ -50,6 +50,10 @@ constexpr int kMsgPortOther = 116;           // %2 = the system's error text
 constexpr int kMsgPortUnmapped = 117;        // %1 = "COMn": no device file for that number
 // The device did not answer: %1 = port, %2 = Modbus address.
 constexpr int kMsgNoAnswerAt = 118;
+// The release of a forced output got no good answer: %1 = port, %2 = Modbus address.
+constexpr int kMsgOutputMayBeForced = 119;
+// The trim page while the program has forced the output: %1 = the forced raw value.
+constexpr int kMsgOutputForced = 120;
 
 // What a row of the text table is for.
 enum t_text_kind : int {

@@ -255,6 +255,12 @@ class TMain_Form : public QWidget {
   void trim_write_failed();
   // Records the trim point 0 (4 mA / 2 V) or 1 (20 mA / 10 V) of the current output mode.
   void confirm_trim(int point);
+  // The trim page went away (another page, model or output mode): the trim ends, and an output
+  // that may still be forced is released. Not while the window itself closes: the end of the
+  // program releases it.
+  void leave_trim_page();
+  // The forced-output note of the trim page (xlbl_out_forced) from forced_output.
+  void show_forced_output();
   // The trim bar that has been entered and not yet left (focus coming back to it from a dialog
   // or another window is not a new entry).
   QScrollBar* trim_entered_ = nullptr;

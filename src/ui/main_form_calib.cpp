@@ -1,6 +1,7 @@
 // Main window: Input calibration buttons and output trimming.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -128,7 +129,21 @@ void TMain_Form::scr_cal_4maExit(QScrollBar* bar) {
   // (the page was opened) has nothing to release.
   if (!bar || trim_entered_ != bar) return;
   trim_entered_ = nullptr;
-  if (trim_bars_enabled(*this)) set_output_override(false, bar->value());  // result not looked at
+  // A release that gets no good answer is tried once more and then told.
+  if (trim_bars_enabled(*this) || forced_output.may_be_forced) release_output(release_reason::leave_bar);
+}
+
+void TMain_Form::leave_trim_page() {
+  trim_entered_ = nullptr;
+  // The window closing hides its pages too; the end of the program has released by then.
+  if (!window()->isVisible()) return;
+  release_output(release_reason::leave_page);
+}
+
+void TMain_Form::show_forced_output() {
+  auto* note = ctl<QLabel>(QStringLiteral("xlbl_out_forced"));
+  if (!note) return;
+  note->setText(forced_output.may_be_forced ? msg_text(kMsgOutputForced).arg(forced_output.value) : QString());
 }
 
 void TMain_Form::confirm_trim(int point) {
