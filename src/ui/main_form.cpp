@@ -424,6 +424,7 @@ void TMain_Form::connect_handlers() {
     bar->installEventFilter(this);
     connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int) {
       trim_action_pending_ = bar;
+      trim_step_from_ = bar->value();  // the action is applied to the value after this signal
       // An action that leaves the value as it is must not arm a later program change.
       QTimer::singleShot(0, this, [this, bar] {
         if (trim_action_pending_ == bar) trim_action_pending_ = nullptr;
