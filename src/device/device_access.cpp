@@ -9,6 +9,7 @@ bool poll_busy = false;
 bool ol_params_read = false;
 std::function<void(bool)> poll_timer_hook;
 std::function<void(bool)> busy_cursor_hook;
+std::function<QString(device_use)> before_access_hook;
 
 namespace {
 t_device_hooks& hooks_store() {
@@ -28,12 +29,15 @@ void set_busy_cursor(bool on) {
   if (busy_cursor_hook) busy_cursor_hook(on);
 }
 
-bool begin_device_access() {
+QString run_before_access(device_use use) { return before_access_hook ? before_access_hook(use) : QString(); }
+
+bool begin_device_access(device_use use) {
   set_poll_timer(false);
   if (poll_busy) {
     set_poll_timer(true);
     return false;
   }
+  if (const QString m = run_before_access(use); !m.isEmpty()) device_error(m);
   return true;
 }
 

@@ -45,9 +45,26 @@ struct t_device_hooks {
 void set_device_hooks(t_device_hooks hooks);
 const t_device_hooks& device_hooks();
 
+// What the line is about to be used for.
+enum class device_use {
+  operation,  // reading, programming, calibrating: the user's command takes the device over
+  trim,       // a forced-output write of the output trimming, or its confirmation read
+  polling,    // a cycle of the on-line polling
+};
+
+// Work that has to reach the device before the line is used for something else (the output
+// trimming installs the release of an output it may have left forced). Runs with the polling
+// timer off and no polling cycle under way; returns a message for the user when that work
+// failed, empty otherwise. Unset: nothing to do.
+extern std::function<QString(device_use use)> before_access_hook;
+// Runs before_access_hook; the message it returns (empty when there is none).
+QString run_before_access(device_use use);
+
 // Stops the polling timer. When a polling cycle is running, switches the timer on again and
-// returns false: the operation must not start. On true the caller ends with end_device_access.
-bool begin_device_access();
+// returns false: the operation must not start. Otherwise runs the work due before this use of
+// the line (a failure of it is shown as a device message; the operation still starts). On true
+// the caller ends with end_device_access.
+bool begin_device_access(device_use use = device_use::operation);
 // Switches the polling timer on again and removes the hourglass cursor.
 void end_device_access();
 
@@ -63,7 +80,7 @@ QString with_detail(const QString& text, const QString& detail);
 // destruction (whatever path leaves the scope).
 class device_access_scope {
  public:
-  device_access_scope() : ok_(begin_device_access()) {}
+  explicit device_access_scope(device_use use = device_use::operation) : ok_(begin_device_access(use)) {}
   ~device_access_scope() {
     if (ok_) end_device_access();
   }

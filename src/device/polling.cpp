@@ -163,6 +163,9 @@ t_poll_cycle poll_cycle(bool off_line, const t_poll_view& view) {
   if (poll_busy) return c;
   poll_busy = true;
   c.ran = true;
+  // Whatever must reach the device before the line is polled (an output left forced is
+  // released first); its failure is told after the cycle, with the port closed.
+  const QString before = run_before_access(device_use::polling);
   c.outcome = run_cycle(view);
   QString detail;
   if (c.outcome == poll_outcome::no_port) detail = port_failure_detail(modb_serial, common_setup.com_num);
@@ -179,6 +182,7 @@ t_poll_cycle poll_cycle(bool off_line, const t_poll_view& view) {
   // to say so, and the user asked to go on-line, so the refusal is told in full.
   if (c.outcome == poll_outcome::no_port && modb_serial.last_port_fault() == port_fault::busy)
     c.message = port_failure_text(modb_serial, common_setup.com_num);
+  if (!before.isEmpty()) c.message = c.message.isEmpty() ? before : before + QStringLiteral("\r\n\r\n") + c.message;
   return c;
 }
 

@@ -105,8 +105,9 @@ struct t_poll_cycle {
   bool ran = false;  // false: off-line (the claim was given up) or a cycle was already running
   poll_outcome outcome = poll_outcome::no_port;
   t_poll_report report;  // what the status bar shows; off_line: the window checks chk_off_line
-  // A refusal the window tells in a message once it has gone off-line (the port is in use by
-  // another program); empty otherwise.
+  // What the window tells in a message after the cycle: the work due before polling failed (an
+  // output left forced could not be released), and a refusal the window tells once it has gone
+  // off-line (the port is in use by another program); empty otherwise.
   QString message;
 };
 
@@ -119,7 +120,8 @@ struct t_poll_cycle {
 // permission) gives the claim up and ends as *no port*, with the reason after text 20.
 //
 // off_line (chk_off_line checked): gives the claim up and returns; nothing is sent.
-// Otherwise, unless a cycle is running (poll_busy): error-memory reset when requested, the
+// Otherwise, unless a cycle is running (poll_busy): the work due before the line is polled
+// (run_before_access), error-memory reset when requested, the
 // identification block, the device check, the parameter block after each (re)connection (taking
 // the device's set over through read_refresh and a restore point while no set is loaded), the
 // online layout and live values through `view`; then the port is closed (the claim stays).

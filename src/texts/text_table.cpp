@@ -689,6 +689,8 @@ constexpr t_lbl_row kExtraRows[] = {
     /* 659 */ {"mesage_text_119", 6, kMsgCalModeLeft, 0, "Das Gerät ist noch im Kalibriermodus und muss den Sensortyp „%1“ zurückbekommen.", 0x0},
     /* 660 */ {"mesage_text_120", 6, kMsgCalTypeRemembered, 0, "Der Sensortyp ist gespeichert: beim nächsten Auslesen dieses Geräts wird angeboten, ihn zurückzuschreiben, und die nächste Kalibrierung gibt ihn am Ende zurück.", 0x0},
     /* 661 */ {"mesage_text_121", 6, kMsgCalRestoreAsk, 0, "Die letzte Kalibrierung des Geräts %1 mit der Seriennummer %2 wurde nicht beendet: das Gerät ist womöglich noch im Kalibriermodus und hat nicht seinen Sensortyp „%3“.|Sensortyp „%3“ zurückschreiben und den Kalibriermodus beenden?", 0x0},
+    /* 662 */ {"mesage_text_122", 6, kMsgOutputMayBeForced, 0, "Der Analogausgang des Gerätes mit Adresse %2 an %1 ist möglicherweise noch fest vorgegeben.", 0x0},
+    /* 663 */ {"mesage_text_123", 6, kMsgOutputForced, 0, "Analogausgang fest vorgegeben: Rohwert %1", 0x0},
 };
 
 static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");

@@ -15,7 +15,7 @@
 namespace kvl {
 
 constexpr int kTextRows = 640;                           // rows a language pack carries
-constexpr int kExtraTextRows = 22;                       // rows 640 .. 661, German only
+constexpr int kExtraTextRows = 24;                       // rows 640 .. 663, German only
 constexpr int kAllTextRows = kTextRows + kExtraTextRows;
 
 // Messages added after the pack format was fixed (rows from 640 on, German only), numbered
@@ -56,6 +56,10 @@ constexpr int kMsgCalModeLeft = 119;
 constexpr int kMsgCalTypeRemembered = 120;
 // Question of a read that meets such a device: %1 model, %2 serial number, %3 the sensor's name.
 constexpr int kMsgCalRestoreAsk = 121;
+// The release of a forced output got no good answer: %1 = port, %2 = Modbus address.
+constexpr int kMsgOutputMayBeForced = 122;
+// The trim page while the program has forced the output: %1 = the forced raw value.
+constexpr int kMsgOutputForced = 123;
 
 // What a row of the text table is for.
 enum t_text_kind : int {

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -24,6 +25,7 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include "calibration/output_cal.h"
 #include "core/common_data.h"
 #include "core/conversions.h"
 #include "core/user_messages.h"
@@ -134,6 +136,13 @@ TMain_Form::TMain_Form(QWidget* parent) : QWidget(parent) {
   build_window();
   connect_handlers();
   if (!Main_Form) Main_Form = this;
+  // Every other use of the line first releases an output the trimming may have left forced;
+  // the trim page shows while it is forced.
+  install_output_release();
+  QPointer<TMain_Form> self(this);
+  forced_output_hook = [self] {
+    if (self) self->show_forced_output();
+  };
 }
 
 TMain_Form::~TMain_Form() {
@@ -258,6 +267,24 @@ bool TMain_Form::eventFilter(QObject* watched, QEvent* event) {
         if (edit->isModified()) commit_field(edit);
       } else if (auto* bar = qobject_cast<QScrollBar*>(watched)) {
         scr_cal_4maExit(bar);
+      }
+      break;
+    }
+    case QEvent::Hide: {
+      // Hidden by the program (another page, model or output mode), not by minimising the window.
+      if (event->spontaneous()) break;
+      if (watched->objectName() == QLatin1String("tab_cal_out")) {
+        leave_trim_page();
+      } else if (auto* bar = qobject_cast<QScrollBar*>(watched)) {
+        // A bar that goes while its page stays (the other output mode) is left. Its focus goes
+        // nowhere: passed on, it would land on the bar shown in its place as if the user had
+        // tabbed there, and force that bar's value. A bar hidden with its page is left with the
+        // page.
+        const QWidget* page = ctl<QWidget>(QStringLiteral("tab_cal_out"));
+        if (page && page->isVisible()) {
+          if (bar->hasFocus()) bar->clearFocus();
+          scr_cal_4maExit(bar);
+        }
       }
       break;
     }
@@ -400,6 +427,7 @@ void TMain_Form::connect_handlers() {
     bar->installEventFilter(this);
     connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int) {
       trim_action_pending_ = bar;
+      trim_step_from_ = bar->value();  // the action is applied to the value after this signal
       // An action that leaves the value as it is must not arm a later program change.
       QTimer::singleShot(0, this, [this, bar] {
         if (trim_action_pending_ == bar) trim_action_pending_ = nullptr;
@@ -411,6 +439,7 @@ void TMain_Form::connect_handlers() {
       scr_cal_4maChange(bar);
     });
   }
+  if (auto* page = ctl<QWidget>(QStringLiteral("tab_cal_out"))) page->installEventFilter(this);
   on_click("cmd_calout_4", &TMain_Form::cmd_calout_4Click);
   on_click("cmd_calout_20", &TMain_Form::cmd_calout_20Click);
 

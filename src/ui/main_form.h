@@ -251,13 +251,23 @@ class TMain_Form : public QWidget {
   // --- area: calibration (main_form_calib.cpp) ---
   // One "Einlesen" button (a kvl::cal_button value): sensor entry check, run, store, refresh.
   void run_cal_button(int button);
-  // A forced-output write failed: text 71, both confirm buttons off, later moves write nothing.
-  void trim_write_failed();
+  // A forced-output write of `bar` failed: both confirm buttons off, later moves write nothing,
+  // and, once the event that moved the bar has been handled, the bar stops where the user left
+  // it (`keep_value`: no repeat of an arrow held down, no drag going on) and text 71 shows.
+  void trim_write_failed(QScrollBar* bar, int keep_value);
   // Records the trim point 0 (4 mA / 2 V) or 1 (20 mA / 10 V) of the current output mode.
   void confirm_trim(int point);
+  // The trim page went away (another page, model or output mode): the trim ends, and an output
+  // that may still be forced is released. Not while the window itself closes: the end of the
+  // program releases it.
+  void leave_trim_page();
+  // The forced-output note of the trim page (xlbl_out_forced) from forced_output.
+  void show_forced_output();
   // The trim bar that has been entered and not yet left (focus coming back to it from a dialog
   // or another window is not a new entry).
   QScrollBar* trim_entered_ = nullptr;
+  // The value of a trim bar before the user's last action on it.
+  int trim_step_from_ = 0;
   // --- end: calibration ---
   // --- area: files (main_form_files.cpp) ---
   // The control (widget or menu item) of this window with that name: depth first through the

@@ -1,8 +1,13 @@
 // Main window: Input calibration buttons and output trimming.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "calibration/calib_in.h"
 #include "calibration/input_cal.h"
@@ -97,29 +102,53 @@ QScrollBar* trim_bar(const TMain_Form& f, int point) {
   return f.ctl<QScrollBar>(QString::fromLatin1(names[mode][point == trim_upper ? 1 : 0]));
 }
 
+// Ends what the user's press on a trim bar started (the repeat of an arrow or a page step held
+// down, a drag) and puts the bar back to `value`, without a write. The bar gets the release the
+// press would have ended with: once a message has opened, the real release goes to the message.
+void stop_trim_bar(QScrollBar& bar, int value) {
+  const QPointF at = QRectF(bar.rect()).center();
+  QMouseEvent release(QEvent::MouseButtonRelease, at, bar.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(&bar, &release);  // stops the repeat, ends a drag
+  const bool was_busy = form_busy;
+  form_busy = true;
+  bar.setValue(value);
+  form_busy = was_busy;
+}
+
 }  // namespace
 
-void TMain_Form::trim_write_failed() {
+void TMain_Form::trim_write_failed(QScrollBar* bar, int keep_value) {
   cal_out_failed = true;
   for (int p : {trim_lower, trim_upper})
     if (QPushButton* b = confirm_button(*this, p)) b->setEnabled(false);
-  dlg_error(msg_text(kMsgTrimNoConnection));
+  // The write ran inside the event that moved the bar: a mouse press on an arrow (the bar starts
+  // its repeat only after the press has been handled), a repeat step, a drag, a key. A message
+  // opened in there would keep the bar from ever seeing the release, and it would go on
+  // stepping. So the message waits until that event is over, and the bar is stopped first.
+  QPointer<QScrollBar> b(bar);
+  QTimer::singleShot(0, this, [b, keep_value] {
+    if (b) stop_trim_bar(*b, keep_value);
+    dlg_error(msg_text(kMsgTrimNoConnection));
+  });
 }
 
 void TMain_Form::scr_cal_4maEnter(QScrollBar* bar) {
   if (!bar || trim_entered_ == bar) return;  // the focus came back from a dialog or window
   trim_entered_ = bar;
   cal_out_failed = false;
-  if (trim_bars_enabled(*this) && !set_output_override(true, bar->value())) trim_write_failed();
+  const int value = bar->value();
+  if (trim_bars_enabled(*this) && !set_output_override(true, value)) trim_write_failed(bar, value);
 }
 
 void TMain_Form::scr_cal_4maChange(QScrollBar* bar) {
   if (!bar || !trim_bars_enabled(*this) || cal_out_failed || form_busy) return;
   trim_entered_ = bar;  // a moved bar has forced the output: leaving it releases it
+  const int from = trim_step_from_;
   if (set_output_override(true, bar->value())) {
     if (QPushButton* b = confirm_button(*this, control_tag(bar))) b->setEnabled(true);
   } else {
-    trim_write_failed();
+    trim_write_failed(bar, from);  // every step before this one was forced
   }
 }
 
@@ -128,7 +157,21 @@ void TMain_Form::scr_cal_4maExit(QScrollBar* bar) {
   // (the page was opened) has nothing to release.
   if (!bar || trim_entered_ != bar) return;
   trim_entered_ = nullptr;
-  if (trim_bars_enabled(*this)) set_output_override(false, bar->value());  // result not looked at
+  // A release that gets no good answer is tried once more and then told.
+  if (trim_bars_enabled(*this) || forced_output.may_be_forced) release_output(release_reason::leave_bar);
+}
+
+void TMain_Form::leave_trim_page() {
+  trim_entered_ = nullptr;
+  // The window closing hides its pages too; the end of the program has released by then.
+  if (!window()->isVisible()) return;
+  release_output(release_reason::leave_page);
+}
+
+void TMain_Form::show_forced_output() {
+  auto* note = ctl<QLabel>(QStringLiteral("xlbl_out_forced"));
+  if (!note) return;
+  note->setText(forced_output.may_be_forced ? msg_text(kMsgOutputForced).arg(forced_output.value) : QString());
 }
 
 void TMain_Form::confirm_trim(int point) {

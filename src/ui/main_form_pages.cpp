@@ -642,6 +642,10 @@ void TMain_Form::build_page_calib(QWidget* page) {
     confirm->setEnabled(false);
     og->addWidget(confirm, r, 2);
   }
+  // While the program holds the output at a trim value (or may still do so), the page says so.
+  QLabel* forced = b.label(op, QStringLiteral("xlbl_out_forced"));
+  forced->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+  og->addWidget(forced, 2, 0, 1, 3);
   ov->addLayout(og);
   ov->addStretch(1);
 

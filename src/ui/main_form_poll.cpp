@@ -106,7 +106,13 @@ void TMain_Form::Timer1Timer() {
     off->setChecked(true);
     chk_off_lineClick();  // checking the box from code acts like the user's click
   }
-  if (!c.message.isEmpty()) dlg_error(c.message);  // off-line by now: no cycle runs meanwhile
+  if (!c.message.isEmpty()) {
+    // No cycle runs while the message is read (a window gone off-line has no timer running).
+    const bool polling = Timer1()->isActive();
+    Timer1()->stop();
+    dlg_error(c.message);
+    if (polling && off && !off->isChecked()) Timer1()->start();
+  }
 }
 
 void TMain_Form::menm_connectedClick() {

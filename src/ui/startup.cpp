@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include "calibration/calib_in.h"
+#include "calibration/output_cal.h"
+#include "device/device_access.h"
 #include "device/polling.h"
 #include "device/scan_devices.h"
 #include "modbus/serial_io.h"
@@ -103,6 +105,10 @@ void finish_program(QTimer* poll_timer) {
   QCoreApplication::processEvents();
   QThread::msleep(10);
   QCoreApplication::processEvents();
+  // The device's output must not stay at a trim value after the program has gone. If the
+  // release gets no good answer, the user is told where the output may still be fixed.
+  if (!poll_busy)
+    if (const QString m = release_forced_output(release_reason::program_end); !m.isEmpty()) dlg_error(m);
   save_settings();  // a failure is reported by the file layer; the program still ends
   poll_release_port();  // closes the port and gives up the claim of the on-line mode
 }

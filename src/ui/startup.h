@@ -70,8 +70,8 @@ void install_file_error_box();
 bool confirm_program_end(const std::function<bool()>& discard_ok);
 
 // The orderly end after a confirmed question: the polling timer off, pending events processed, a
-// pause of 10 ms, events again (a poll cycle under way finishes here), the settings saved and the
-// serial port closed.
+// pause of 10 ms, events again (a poll cycle under way finishes here), an output the trimming may
+// have left forced released (a failure told), the settings saved and the serial port closed.
 void finish_program(QTimer* poll_timer);
 
 // The program entry's windows after the main window, in their order: AboutBox, Calib_in,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "calibration/calib_in.h"
+#include "calibration/output_cal.h"
 #include "core/common_data.h"
 #include "core/default_params.h"
 #include "core/device_model.h"
@@ -48,6 +49,7 @@ class CalibWindowTest : public ::testing::Test {
     ASSERT_TRUE(create_work_dir());
     poll_busy = false;
     form_busy = false;
+    forced_output = {};  // no output forced by an earlier test
     timer_log_.clear();
     poll_timer_hook = [this](bool on) { timer_log_.push_back(on); };
   }
@@ -56,6 +58,7 @@ class CalibWindowTest : public ::testing::Test {
     modb_serial.close_com();
     modb_serial.set_ports_dir({});
     poll_timer_hook = {};
+    forced_output = {};
     poll_busy = false;
     form_busy = false;
     if (form_) {

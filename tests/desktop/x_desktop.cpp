@@ -188,19 +188,24 @@ QPoint x_desktop::pointer() const {
   return {x, y};
 }
 
-bool x_desktop::click(QPoint p) const {
+bool x_desktop::move_to(QPoint p) const {
   // "mousemove --sync" waits for a motion event, which never comes when the pointer is there
-  // already; so: move, see it arrive, then click.
-  if (pointer() != p) {
-    if (!tool({"xdotool", "mousemove", std::to_string(p.x()), std::to_string(p.y())}).ok()) return false;
-    const long long end = now_ms() + 5000;
-    while (pointer() != p) {
-      if (now_ms() > end) return false;
-      pause_ms(10);
-    }
+  // already; so: move, then see it arrive.
+  if (pointer() == p) return true;
+  if (!tool({"xdotool", "mousemove", std::to_string(p.x()), std::to_string(p.y())}).ok()) return false;
+  const long long end = now_ms() + 5000;
+  while (pointer() != p) {
+    if (now_ms() > end) return false;
+    pause_ms(10);
   }
-  return tool({"xdotool", "click", "1"}).ok();
+  return true;
 }
+
+bool x_desktop::click(QPoint p) const { return move_to(p) && tool({"xdotool", "click", "1"}).ok(); }
+
+bool x_desktop::press(QPoint p) const { return move_to(p) && tool({"xdotool", "mousedown", "1"}).ok(); }
+
+bool x_desktop::release() const { return tool({"xdotool", "mouseup", "1"}).ok(); }
 
 bool x_desktop::key(const std::vector<std::string>& keys) const {
   std::vector<std::string> argv{"xdotool", "key", "--delay", "60"};

@@ -65,6 +65,9 @@ class x_desktop {
   QPoint pointer() const;
   // Real input: pointer moved there, then the left button pressed and released.
   bool click(QPoint screen_pos) const;
+  // Pointer moved there and the left button pressed and held; release() lets it go.
+  bool press(QPoint screen_pos) const;
+  bool release() const;
   // Key presses in X key names ("Return", "alt+Down", "Tab"), one after the other.
   bool key(const std::vector<std::string>& keys) const;
   // Typed text.
@@ -78,6 +81,8 @@ class x_desktop {
  private:
   child_process xvfb_;
   child_process wm_;
+  bool move_to(QPoint screen_pos) const;
+
   std::string display_;
   std::string dir_;
   std::string error_;
