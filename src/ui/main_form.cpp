@@ -288,6 +288,18 @@ bool TMain_Form::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
+    case QEvent::EnabledChange: {
+      // A trim bar keeps its position while it is switched off, so it shows a stale value when
+      // the access level later switches it on (say, after a read at level 1 and the level-2
+      // password): entering it would then force that stale value. It shows the register again.
+      auto* bar = qobject_cast<QScrollBar*>(watched);
+      if (bar && bar->isEnabled() && !form_busy) {
+        form_busy = true;
+        restore_control(bar);
+        form_busy = false;
+      }
+      break;
+    }
     case QEvent::MouseButtonRelease: {
       const auto* me = static_cast<QMouseEvent*>(event);
       if (me->button() != Qt::LeftButton) break;

@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include "calib_fixture.h"
+#include "core/common_data.h"
+#include "ui/access.h"
 
 namespace kvl::test {
 namespace {
@@ -182,6 +184,30 @@ TEST_F(OutputTrim, FocusTheUserDidNotGiveForcesNothing) {
   const auto wl = write_list();
   ASSERT_EQ(wl.size(), 1u);
   EXPECT_EQ(wl[0], std::make_tuple(50, 2, std::vector<int>{b4->value(), 1}));
+}
+
+// A set read at level 1 leaves the switched-off bars where they were (0 at start); the level-2
+// password then switched them on showing 0, and entering a bar forced raw 0 onto a live loop.
+TEST_F(OutputTrim, BarsSwitchedOnByTheAccessLevelShowTheirRegisters) {
+  start("VAQ21");
+  show_page("tab_cal_out");
+  QScrollBar* b4 = bar("scr_cal_4ma");
+  common_setup.pass_1.clear();
+  common_setup.pass_2 = QStringLiteral("9387");
+  common_setup.current_pass.clear();
+  update_access_state();  // level 1: no calibration
+  ASSERT_FALSE(b4->isEnabled());
+  b4->setValue(0);
+  dev_regs[1057] = 26668;  // the device's trim position, read meanwhile
+  f().restore_form();
+  ASSERT_EQ(b4->value(), 0);
+  sim.clear_log();
+  common_setup.current_pass = QStringLiteral("9387");
+  update_access_state();  // level 2
+  ASSERT_TRUE(b4->isEnabled());
+  EXPECT_EQ(b4->value(), 26668);
+  EXPECT_EQ(bar("scr_cal_20ma")->value(), reg_low16(dev_regs[1058]));
+  EXPECT_TRUE(writes().empty());
 }
 
 TEST_F(OutputTrim, ConfirmationRecordsIntoTheRegistersOfTheOutputMode) {
