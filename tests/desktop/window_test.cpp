@@ -62,9 +62,16 @@ TEST_F(DesktopTest, SizeAndPlaceAreKeptForTheNextRun) {
       5000))
       << snapshot("not_moved");
 
-  // Closed as a user closes it: Alt+F4, then "Programm beenden?" confirmed.
-  ASSERT_TRUE(keys({"alt+F4"}));
-  std::optional<x_window> q = wait_dialog();
+  // Closed as a user closes it: Alt+F4 (the window manager's close), then "Programm beenden?"
+  // confirmed. A busy window manager may still be finishing the move and drop the key: the
+  // window is made active again and the key sent once more.
+  std::optional<x_window> q;
+  for (int attempt = 0; attempt < 3 && !q; ++attempt) {
+    x_.tool({"xdotool", "windowactivate", "--sync", id});
+    wait_for([&] { return x_.active_window() == main_.id; }, 5000);
+    ASSERT_TRUE(keys({"alt+F4"}));
+    q = wait_dialog(8000);
+  }
   ASSERT_TRUE(q.has_value()) << snapshot("no_end_question");
   ASSERT_TRUE(answer(*q, true));
   ASSERT_TRUE(wait_for([&] { return !program_.running(); }, kStartDeadlineMs));
