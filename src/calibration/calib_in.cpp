@@ -30,7 +30,7 @@ QPointer<TCalib_in> g_calib_in;  // null again if the window is ever deleted
 
 // Message texts of the calibration.
 constexpr int kMsgSensorInvalid = 0;  // "Sensortyp für die Kalibrierung ungültig"
-constexpr int kMsgNoConnection = 72;  // "Keine Verbindung! Kalibrierung abgebrochen. ..."
+constexpr int kMsgCalNoConnection = 72;  // "Keine Verbindung! Kalibrierung abgebrochen. ..."
 constexpr int kMsgAborted = 80;       // "Kalibrierung abgebrochen"
 constexpr int kMsgCaptured = 81;      // "Kalibrierungsdaten erfasst."
 constexpr int kMsgLoopOpen = 94;      // "Thermoelement loop not correctly closed. ..."
@@ -98,7 +98,7 @@ void report(int state, bool left_in_cal_mode) {
       dlg_error(msg_text(kMsgAborted));
       break;
     default: {
-      QString text = msg_text(kMsgNoConnection);
+      QString text = msg_text(kMsgCalNoConnection);
       if (left_in_cal_mode) {
         const bool remembered = remembered_sens_type(g_run.dev).has_value();
         text = with_detail(text, cal_mode_left_text(g_run.model, saved_sens_type, remembered));

@@ -19,12 +19,6 @@ int poll_err_cnt = 0;
 
 namespace {
 
-constexpr int kMsgOffLine = 16;        // "Off-Line Modus"
-constexpr int kMsgNoConnection = 19;   // "Keine Verbindung"
-constexpr int kMsgPortNotReady = 20;   // "Schnittstelle nicht initialisiert"
-constexpr int kMsgConnected = 21;      // "Verbunden"
-constexpr int kMsgConnecting = 22;     // "Verbindungsaufbau..."
-
 // Parameter registers read by the online display (addresses in the image).
 constexpr int kRegPhysBeg = kParamBase + 80;
 constexpr int kRegPhysEnd = kParamBase + 81;

@@ -11,9 +11,6 @@ namespace kvl {
 
 namespace {
 
-constexpr int kMsgNoDevice = 73;       // "Gerät nicht angeschlossen. ..."
-constexpr int kMsgPortNotOpened = 78;  // "Serial Port kann nicht geöffnet werden. ..."
-
 int port_number(const TModbSerial& port, int port_num) { return port_num != 0 ? port_num : port.com_index(); }
 
 QString com_name(int port_num) { return QStringLiteral("COM%1").arg(port_num); }

@@ -23,16 +23,6 @@ constexpr int kRegOutputStage = 26;
 // stage (26) in one request.
 constexpr int kCheckRegCount = kRegOutputStage + 1;
 
-constexpr int kMsgDeviceUnknown = 17;     // "Gerät nicht kompatibel mit Korvalis 8"
-constexpr int kMsgFirmwareUnsupported = 18;  // "Geräteversion nicht kompatibel"
-constexpr int kMsgOverwrite = 24;         // "Bestehende Parameter werden überschrieben. ..."
-constexpr int kMsgJumperMismatch = 25;    // "Programmierung nicht möglich!|... Jumperstellungen ..."
-constexpr int kMsgSerialDevice = 26;      // "Der Parametersatz des Gerätes mit der Serien-Nr.:"
-constexpr int kMsgSerialSet = 27;         // "wird überschrieben mit dem zuvor ausgelesenen ..."
-constexpr int kMsgContinueAnyway = 28;    // "Trotzdem fortfahren?"
-constexpr int kMsgProgrammed = 29;        // "Parameter wurden übertragen."
-constexpr int kMsgNotProgrammed = 30;     // "... Parameter wurden nicht übertragen."
-
 QString memo_text() {
   return device_hooks().memo_text ? device_hooks().memo_text() : common_setup.comment_str;
 }
@@ -111,8 +101,8 @@ QByteArray description_bytes(const QString& text) {
       out.append('?');
     }
   }
-  if (out.size() > kMaxDescriptionChars) {
-    out.truncate(kMaxDescriptionChars);
+  if (out.size() > kDescriptionMaxChars) {
+    out.truncate(kDescriptionMaxChars);
     // Never leave half of a CR LF pair at the end.
     if (out.endsWith('\r')) out.chop(1);
   }

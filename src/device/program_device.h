@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "core/common_data.h"
+#include "core/conversions.h"  // kDescriptionMaxChars
 
 namespace kvl {
 
 constexpr int kTextWriteChunk = 30;      // description registers per write request
 constexpr int kCalRegCount = 70;         // parameter registers 0 .. 69: calibration data
 constexpr int kRegParamsStored = 56;     // written with 1 after the parameter block
-constexpr int kMaxDescriptionChars = 2 * 1000 - 1;  // 1000 registers, one byte for the end code
 constexpr int kDescriptionEnd = 3;       // end code appended to the description
 
 struct t_reg_block {

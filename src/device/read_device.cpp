@@ -18,11 +18,6 @@ namespace kvl {
 
 namespace {
 
-constexpr int kMsgParamsRead = 74;     // "Parameter ausgelesen"
-constexpr int kMsgReadError = 75;      // "Fehler beim Auslesen! Bitte Verbindung prüfen."
-constexpr int kMsgDeviceUnknown = 17;  // "Gerät nicht kompatibel mit Korvalis 8"
-constexpr int kMsgFirmwareUnsupported = 18;  // "Geräteversion nicht kompatibel"
-
 void status_text(int panel, const QString& text) {
   if (device_hooks().status_text) device_hooks().status_text(panel, text);
 }

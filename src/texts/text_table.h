@@ -18,6 +18,26 @@ constexpr int kTextRows = 640;                           // rows a language pack
 constexpr int kExtraTextRows = 24;                       // rows 640 .. 663, German only
 constexpr int kAllTextRows = kTextRows + kExtraTextRows;
 
+// Messages of the catalogue (0..97, translated by language packs) that the code names.
+constexpr int kMsgOffLine = 16;               // "Off-Line Modus"
+constexpr int kMsgDeviceUnknown = 17;         // "Gerät nicht kompatibel mit Korvalis 8"
+constexpr int kMsgFirmwareUnsupported = 18;   // "Geräteversion nicht kompatibel"
+constexpr int kMsgNoConnection = 19;          // "Keine Verbindung"
+constexpr int kMsgPortNotReady = 20;          // "Schnittstelle nicht initialisiert"
+constexpr int kMsgConnected = 21;             // "Verbunden"
+constexpr int kMsgConnecting = 22;            // "Verbindungsaufbau..."
+constexpr int kMsgOverwrite = 24;             // "Bestehende Parameter werden überschrieben. ..."
+constexpr int kMsgJumperMismatch = 25;        // "Programmierung nicht möglich!|... Jumperstellungen ..."
+constexpr int kMsgSerialDevice = 26;          // "Der Parametersatz des Gerätes mit der Serien-Nr.:"
+constexpr int kMsgSerialSet = 27;             // "wird überschrieben mit dem zuvor ausgelesenen ..."
+constexpr int kMsgContinueAnyway = 28;        // "Trotzdem fortfahren?"
+constexpr int kMsgProgrammed = 29;            // "Parameter wurden übertragen."
+constexpr int kMsgNotProgrammed = 30;         // "... Parameter wurden nicht übertragen."
+constexpr int kMsgNoDevice = 73;              // "Gerät nicht angeschlossen. ..."
+constexpr int kMsgParamsRead = 74;            // "Parameter ausgelesen"
+constexpr int kMsgReadError = 75;             // "Fehler beim Auslesen! Bitte Verbindung prüfen."
+constexpr int kMsgPortNotOpened = 78;         // "Serial Port kann nicht geöffnet werden. ..."
+
 // Messages added after the pack format was fixed (rows from 640 on, German only), numbered
 // from 100 on so that they stay apart from the catalogue 0..97 a language pack translates.
 // Texts with %1, %2, ... are filled in with QString::arg.

@@ -83,7 +83,7 @@ void TMain_Form::update_comm_commands() {
 void TMain_Form::chk_off_lineClick() {
   const auto* off = ctl<QCheckBox>(QStringLiteral("chk_off_line"));
   if (off && off->isChecked()) {
-    set_status_text(msg_text(16), 0);
+    set_status_text(msg_text(kMsgOffLine), 0);
     if (!poll_busy) poll_release_port();  // other programs may use the line again
   } else {
     Timer1()->start();

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "texts/text_table.h"
+
 class QTimer;
 
 namespace kvl {
@@ -29,7 +31,6 @@ inline const QString kSnChgFile = QStringLiteral("\\sn_chg.cfg");
 void apply_program_look();
 
 // Message numbers used here.
-constexpr int kMsgOffLine = 16;      // "Off-Line Modus"
 constexpr int kMsgEndProgram = 50;   // "Programm beenden?"
 
 // Modbus addresses of the two address lists: "1" .. "247" (list index = address - 1).

@@ -282,17 +282,7 @@ bool DesktopTest::wait_no_dialog(int deadline_ms) {
   return wait_for([&] { return dialogs().empty(); }, deadline_ms);
 }
 
-std::optional<x_window> DesktopTest::dialog_within(int quiet_ms) {
-  std::optional<x_window> found;
-  wait_for(
-      [&] {
-        const auto d = dialogs();
-        if (!d.empty()) found = d.front();
-        return found.has_value();
-      },
-      quiet_ms, 100);
-  return found;
-}
+std::optional<x_window> DesktopTest::dialog_within(int quiet_ms) { return wait_dialog(quiet_ms); }
 
 ::testing::AssertionResult DesktopTest::dialog_shows(const x_window& d, int form_mode, const QString& message) {
   const std::string caption = form_mode == form_error      ? kCaptionError
