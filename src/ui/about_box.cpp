@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "texts/text_table.h"
-#include "texts/text_walkers.h"
+#include "ui/text_walkers.h"
 #include "ui/dlg_box.h"
 
 namespace kvl {

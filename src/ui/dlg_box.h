@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/user_messages.h"
-#include "texts/window_setup.h"
+#include "ui/window_setup.h"
 
 class QLabel;
 class QPushButton;

@@ -30,7 +30,7 @@
 #include "core/conversions.h"
 #include "core/user_messages.h"
 #include "texts/text_table.h"
-#include "texts/text_walkers.h"
+#include "ui/text_walkers.h"
 
 namespace kvl {
 

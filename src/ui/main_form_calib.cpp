@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "calibration/calib_in.h"
+#include "ui/calib_in.h"
 #include "calibration/input_cal.h"
 #include "calibration/output_cal.h"
 #include "core/common_data.h"

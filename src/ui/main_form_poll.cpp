@@ -14,7 +14,7 @@
 #include "device/device_access.h"
 #include "device/polling.h"
 #include "device/read_device.h"
-#include "device/scan_devices.h"
+#include "ui/scan_devices.h"
 #include "modbus/port_list.h"
 #include "modbus/serial_io.h"
 #include "storage/restore_file.h"

@@ -8,17 +8,17 @@
 #include <QThread>
 #include <QTimer>
 
-#include "calibration/calib_in.h"
+#include "ui/calib_in.h"
 #include "calibration/output_cal.h"
 #include "device/device_access.h"
 #include "device/polling.h"
-#include "device/scan_devices.h"
+#include "ui/scan_devices.h"
 #include "modbus/serial_io.h"
 #include "storage/settings.h"
 #include "storage/sum_file.h"
 #include "storage/work_dir.h"
 #include "texts/text_table.h"
-#include "texts/window_setup.h"
+#include "ui/window_setup.h"
 #include "ui/about_box.h"
 #include "ui/dlg_box.h"
 #include "ui/main_form.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "calibration/calib_in.h"
+#include "ui/calib_in.h"
 #include "calibration/output_cal.h"
 #include "core/common_data.h"
 #include "core/default_params.h"

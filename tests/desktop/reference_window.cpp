@@ -30,7 +30,7 @@
 #include "sim_process.h"
 #include "storage/work_dir.h"
 #include "test_env.h"
-#include "texts/window_setup.h"
+#include "ui/window_setup.h"
 #include "ui/access.h"
 #include "ui/dlg_box.h"
 #include "ui/form_state_ui.h"

@@ -15,7 +15,7 @@
 
 #include "device/program_device.h"
 #include "device/read_device.h"
-#include "device/scan_devices.h"
+#include "ui/scan_devices.h"
 #include "device_fixture.h"
 #include "texts/text_table.h"
 

@@ -13,7 +13,7 @@
 #include <map>
 
 #include "device/bus_scan.h"
-#include "device/scan_devices.h"
+#include "ui/scan_devices.h"
 #include "device_fixture.h"
 #include "texts/text_table.h"
 

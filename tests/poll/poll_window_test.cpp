@@ -24,7 +24,7 @@
 #include "core/device_model.h"
 #include "device/device_access.h"
 #include "device/polling.h"
-#include "device/scan_devices.h"
+#include "ui/scan_devices.h"
 #include "modbus/serial_io.h"
 #include "sim_process.h"
 #include "storage/work_dir.h"

@@ -22,9 +22,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "calibration/calib_in.h"
+#include "ui/calib_in.h"
 #include "core/common_data.h"
-#include "device/scan_devices.h"
+#include "ui/scan_devices.h"
 #include "storage/settings.h"
 #include "storage/sum_file.h"
 #include "storage/work_dir.h"

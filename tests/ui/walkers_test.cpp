@@ -17,7 +17,7 @@
 #include "core/common_data.h"
 #include "core/device_model.h"
 #include "texts/text_table.h"
-#include "texts/text_walkers.h"
+#include "ui/text_walkers.h"
 #include "ui/main_form.h"
 
 namespace kvl {

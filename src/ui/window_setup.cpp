@@ -1,4 +1,4 @@
-#include "texts/window_setup.h"
+#include "ui/window_setup.h"
 
 namespace kvl {
 

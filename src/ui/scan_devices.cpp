@@ -1,4 +1,4 @@
-#include "device/scan_devices.h"
+#include "ui/scan_devices.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -16,8 +16,8 @@
 #include "device/port_messages.h"
 #include "modbus/serial_io.h"
 #include "texts/text_table.h"
-#include "texts/text_walkers.h"
-#include "texts/window_setup.h"
+#include "ui/text_walkers.h"
+#include "ui/window_setup.h"
 
 namespace kvl {
 

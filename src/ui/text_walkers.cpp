@@ -1,5 +1,5 @@
 // Text walkers: put the texts in use onto the controls of a window and onto menu items.
-#include "texts/text_walkers.h"
+#include "ui/text_walkers.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "calibration/calib_in.h"
+#include "ui/calib_in.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,7 +16,7 @@
 #include "modbus/serial_io.h"
 #include "storage/cal_record.h"
 #include "texts/text_table.h"
-#include "texts/window_setup.h"
+#include "ui/window_setup.h"
 
 namespace kvl {
 
