@@ -1,8 +1,10 @@
 #include "core/param_tab.h"
 
+#include <QHash>
 #include <QLatin1String>
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 namespace kvl {
 
@@ -189,9 +191,35 @@ const std::array<t_param_row, kParamRowCount> param_tab{{
 // ---------------------------------------------------------------------------
 // Lookups
 
+namespace {
+
+// Rows of each control name in table order. The lookups by name run for every control of the
+// window whenever values, access levels or the model change, so they go through this index
+// instead of a walk over the whole table.
+const QHash<QString, std::vector<int>>& rows_by_name() {
+  static const QHash<QString, std::vector<int>> index = [] {
+    QHash<QString, std::vector<int>> x;
+    for (int i = 0; i < static_cast<int>(param_tab.size()); ++i)
+      x[QString::fromLatin1(param_tab[static_cast<std::size_t>(i)].name)].push_back(i);
+    return x;
+  }();
+  return index;
+}
+
+const std::vector<int>* rows_named(QStringView name) {
+  const auto& index = rows_by_name();
+  const auto it = index.constFind(name.toString());
+  return it == index.cend() ? nullptr : &*it;
+}
+
+}  // namespace
+
 const t_param_row* find_param_row_for(QStringView name, int model) {
-  for (const auto& row : param_tab)
-    if (name == QLatin1String(row.name) && !row_excluded_for(row.family, model)) return &row;
+  if (const std::vector<int>* rows = rows_named(name))
+    for (const int i : *rows) {
+      const t_param_row& row = param_tab[static_cast<std::size_t>(i)];
+      if (!row_excluded_for(row.family, model)) return &row;
+    }
   return nullptr;
 }
 
@@ -200,9 +228,8 @@ const t_param_row* find_param_row(QStringView name) { return find_param_row_for(
 int param_row_index(const t_param_row& row) { return static_cast<int>(&row - param_tab.data()); }
 
 int param_access_level(QStringView name) {
-  for (const auto& row : param_tab)
-    if (name == QLatin1String(row.name)) return row.acc_level;
-  return 0;
+  const std::vector<int>* rows = rows_named(name);
+  return rows ? param_tab[static_cast<std::size_t>(rows->front())].acc_level : 0;
 }
 
 bool access_enabled(int level) {

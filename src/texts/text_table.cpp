@@ -1,7 +1,9 @@
 // The text table with its 640 default texts, the rows added after them, and the lookups on it.
 #include "texts/text_table.h"
 
+#include <QHash>
 #include <cstdint>
+#include <vector>
 
 
 #include "core/conversions.h"
@@ -715,17 +717,40 @@ std::array<QString, kTextRows> default_texts() {
   return t;
 }
 
-// First row matching `pred` in table order (the pack rows, then the added ones), or -1.
-template <class Pred>
-int first_row(Pred pred) {
-  for (int i = 0; i < kAllTextRows; ++i)
-    if (pred(text_row(i))) return i;
-  return -1;
+// The rows by key and by kind and number, in table order (the pack rows, then the added ones).
+// Every control of every window is looked up by name when texts or access levels are applied,
+// so these lookups go through an index instead of a walk over all rows.
+struct t_row_index {
+  QHash<QString, std::vector<int>> by_key;
+  QHash<quint64, int> first_by_number;  // (kind, number) -> first row
+};
+
+quint64 number_key(int kind, int number) {
+  return (static_cast<quint64>(static_cast<quint32>(kind)) << 32) | static_cast<quint32>(number);
+}
+
+const t_row_index& row_index() {
+  static const t_row_index index = [] {
+    t_row_index x;
+    for (int i = 0; i < kAllTextRows; ++i) {
+      const t_lbl_row& r = text_row(i);
+      x.by_key[QString::fromLatin1(r.key)].push_back(i);
+      const quint64 k = number_key(r.kind, r.number);
+      if (!x.first_by_number.contains(k)) x.first_by_number.insert(k, i);
+    }
+    return x;
+  }();
+  return index;
+}
+
+// First row of this kind and number, or -1.
+int first_row_numbered(int kind, int number) {
+  return row_index().first_by_number.value(number_key(kind, number), -1);
 }
 
 QString sensor_text(int kind, int number) {
   if (number < 0) return {};
-  const int row = first_row([&](const t_lbl_row& r) { return r.kind == kind && r.number == number; });
+  const int row = first_row_numbered(kind, number);
   return row < 0 ? QString() : expand_line_breaks(row_text(row));
 }
 
@@ -765,13 +790,13 @@ QString expand_line_breaks(const QString& text) {
 }
 
 QString msg_text(int n) {
-  const int row = first_row([&](const t_lbl_row& r) { return r.kind == tk_message && r.number == n; });
+  const int row = first_row_numbered(tk_message, n);
   if (row < 0) return QString::fromLatin1(kUnknownTextIndex);
   return expand_line_breaks(row_text(row));
 }
 
 QString form_caption_text(int w) {
-  const int row = first_row([&](const t_lbl_row& r) { return r.kind == tk_form_caption && r.number == w; });
+  const int row = first_row_numbered(tk_form_caption, w);
   return row < 0 ? QString() : row_text(row);
 }
 
@@ -785,11 +810,14 @@ QString phys_unit_text(const reg_image& image) {
 
 QString control_text(const QString& name, text_role role, int w) {
   const bool hint = role == text_role::hint;
-  const int row = first_row([&](const t_lbl_row& r) {
-    if ((r.kind == tk_hint) != hint || r.number != w) return false;
-    if (name != QLatin1String(r.key)) return false;
-    return !row_excluded(r.family_mask);
-  });
+  int row = -1;
+  for (const int i : rows_with_key(name)) {
+    const t_lbl_row& r = text_row(i);
+    if ((r.kind == tk_hint) == hint && r.number == w && !row_excluded(r.family_mask)) {
+      row = i;
+      break;
+    }
+  }
   if (row < 0) return {};
   QString raw;
   switch (text_row(row).kind) {
@@ -850,8 +878,16 @@ void apply_app_texts(QString& work_dir) {
 
 QString application_title() { return app_title_store(); }
 
+const std::vector<int>& rows_with_key(const QString& key) {
+  static const std::vector<int> none;
+  const auto& index = row_index().by_key;
+  const auto it = index.constFind(key);
+  return it == index.cend() ? none : *it;
+}
+
 int find_text_row(const QString& key) {
-  return first_row([&](const t_lbl_row& r) { return key == QLatin1String(r.key); });
+  const std::vector<int>& rows = rows_with_key(key);
+  return rows.empty() ? -1 : rows.front();
 }
 
 }  // namespace kvl

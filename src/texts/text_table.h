@@ -8,6 +8,7 @@
 // whatever pack is loaded, and a pack (or the basic-language export) still has exactly 640 texts.
 #include <QString>
 #include <array>
+#include <vector>
 #include <cstdint>
 
 #include "core/common_data.h"
@@ -185,5 +186,7 @@ QString application_title();
 
 // First row index with the given key (exact, case-sensitive), or -1. Handy for the walkers.
 int find_text_row(const QString& key);
+// Every row with this key, in table order (empty when there is none).
+const std::vector<int>& rows_with_key(const QString& key);
 
 }  // namespace kvl

@@ -89,8 +89,11 @@ access_kind access_kind_of(const QWidget* w) {
 }
 
 int text_access_level(const QString& name) {
-  for (const t_lbl_row& row : lbl_tab)
-    if (row.kind != tk_hint && name == QString::fromUtf8(row.key)) return row.req_level;
+  for (const int i : rows_with_key(name)) {
+    if (i >= kTextRows) break;  // the added rows carry no access levels
+    const t_lbl_row& row = lbl_tab[static_cast<std::size_t>(i)];
+    if (row.kind != tk_hint) return row.req_level;
+  }
   return 0;
 }
 
