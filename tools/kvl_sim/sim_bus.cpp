@@ -77,6 +77,8 @@ const char* fault_name(FaultKind k) {
     case FaultKind::exception: return "exception";
     case FaultKind::truncate: return "truncate";
     case FaultKind::vanish: return "vanish";
+    case FaultKind::close_mid_answer: return "close_mid_answer";
+    case FaultKind::refuse: return "refuse";
   }
   return "none";
 }
@@ -91,7 +93,8 @@ bool parse_fault(const std::vector<std::string>& words, FaultRule& rule, std::st
   static const std::pair<const char*, FaultKind> kinds[] = {
       {"silence", FaultKind::silence}, {"bad_crc", FaultKind::bad_crc}, {"noise", FaultKind::noise},
       {"echo", FaultKind::echo},       {"exception", FaultKind::exception},
-      {"truncate", FaultKind::truncate}, {"vanish", FaultKind::vanish}, {"stop_after", FaultKind::silence}};
+      {"truncate", FaultKind::truncate}, {"vanish", FaultKind::vanish}, {"stop_after", FaultKind::silence},
+      {"close_mid_answer", FaultKind::close_mid_answer}, {"refuse", FaultKind::refuse}};
   bool known = false;
   for (const auto& [n, k] : kinds) {
     if (kind == n) {
@@ -107,6 +110,7 @@ bool parse_fault(const std::vector<std::string>& words, FaultRule& rule, std::st
   if (rule.kind == FaultKind::noise) rule.arg = 4;
   if (rule.kind == FaultKind::exception) rule.arg = 4;
   if (rule.kind == FaultKind::truncate) rule.arg = 3;
+  if (rule.kind == FaultKind::close_mid_answer) rule.arg = -1;
   bool positional_used = false;
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string& w = words[i];
@@ -161,6 +165,15 @@ std::string describe_fault(const FaultRule& r) {
 
 // --- the log --------------------------------------------------------------------------------
 
+const char* via_name(Via v) {
+  switch (v) {
+    case Via::line: return "line";
+    case Via::tcp_rtu: return "tcp-rtu";
+    case Via::mbtcp: return "mbtcp";
+  }
+  return "line";
+}
+
 std::string format_log_entry(const LogEntry& e) {
   std::ostringstream s;
   s << "seq=" << e.seq << " t=" << e.t_ms << " addr=" << e.addr << " fn=" << e.fn << " start=" << e.start
@@ -169,6 +182,7 @@ std::string format_log_entry(const LogEntry& e) {
     s << " values=";
     for (std::size_t i = 0; i < e.values.size(); ++i) s << (i ? "," : "") << e.values[i];
   }
+  if (e.via != Via::line) s << " via=" << via_name(e.via);
   return s.str();
 }
 
@@ -218,8 +232,10 @@ void SimBus::clear_faults(int addr) {
 
 std::vector<std::pair<int, FaultRule>> SimBus::faults() const { return faults_; }
 
-FaultRule* SimBus::match_fault(int addr, int fn, int start, int count) {
+FaultRule* SimBus::match_fault(int addr, int fn, int start, int count, Via via) {
   for (auto& [a, r] : faults_) {
+    if (r.kind == FaultKind::refuse) continue;
+    if (r.kind == FaultKind::close_mid_answer && via == Via::line) continue;
     if (a != 0 && a != addr) continue;
     if (r.fn != 0 && r.fn != fn) continue;
     if (r.reg >= 0 && (r.reg < start || r.reg >= start + count)) continue;
@@ -232,10 +248,23 @@ FaultRule* SimBus::match_fault(int addr, int fn, int start, int count) {
   return nullptr;
 }
 
-LogEntry& SimBus::log_request(std::int64_t now_ms, std::span<const std::uint8_t> f) {
+bool SimBus::refuse_connection() {
+  for (auto& [a, r] : faults_) {
+    if (r.kind != FaultKind::refuse) continue;
+    if (r.count >= 0 && r.applied >= r.count) continue;
+    ++r.seen;
+    if (r.seen <= r.after) continue;
+    ++r.applied;
+    return true;
+  }
+  return false;
+}
+
+LogEntry& SimBus::log_request(std::int64_t now_ms, std::span<const std::uint8_t> f, Via via) {
   LogEntry e;
   e.seq = ++seq_;
   e.t_ms = now_ms;
+  e.via = via;
   e.addr = f.size() > 0 ? f[0] : -1;
   e.fn = f.size() > 1 ? f[1] : -1;
   if ((e.fn == 3 || e.fn == 16) && f.size() >= 6) {
@@ -298,10 +327,10 @@ std::vector<std::uint8_t> SimBus::answer(SimDevice& d, std::span<const std::uint
   return out;
 }
 
-Reply SimBus::handle_frame(std::span<const std::uint8_t> f, std::int64_t now_ms) {
+Reply SimBus::handle_frame(std::span<const std::uint8_t> f, std::int64_t now_ms, Via via) {
   Reply reply;
   reply.request_len = f.size();
-  LogEntry& entry = log_request(now_ms, f);
+  LogEntry& entry = log_request(now_ms, f, via);
   if (f.size() < 4) {
     entry.result = "garbage";
     return reply;
@@ -323,7 +352,7 @@ Reply SimBus::handle_frame(std::span<const std::uint8_t> f, std::int64_t now_ms)
     entry.result = "no_device";
     return reply;
   }
-  FaultRule* rule = match_fault(addr, fn, entry.start, entry.count);
+  FaultRule* rule = match_fault(addr, fn, entry.start, entry.count, via);
   const FaultKind kind = rule ? rule->kind : FaultKind::none;
   switch (kind) {
     case FaultKind::silence:
@@ -367,57 +396,63 @@ Reply SimBus::handle_frame(std::span<const std::uint8_t> f, std::int64_t now_ms)
       reply.bytes.resize(reply.bytes.size() > cut ? reply.bytes.size() - cut : 0);
       break;
     }
+    case FaultKind::close_mid_answer:  // the device answers; the gateway cuts the connection
+      reply.close_mid_answer = true;
+      reply.close_keep = rule->arg;
+      break;
     default:
       break;
   }
   return reply;
 }
 
-std::vector<Reply> SimBus::feed(std::span<const std::uint8_t> data, std::int64_t now_ms) {
+std::vector<Reply> SimBus::feed(LineFramer& framer, std::span<const std::uint8_t> data, std::int64_t now_ms, Via via) {
   std::vector<Reply> replies;
   if (data.empty()) return replies;
-  if (rx_.empty()) rx_since_ = now_ms;
-  rx_.insert(rx_.end(), data.begin(), data.end());
+  std::vector<std::uint8_t>& rx = framer.rx;
+  if (rx.empty()) framer.since = now_ms;
+  rx.insert(rx.end(), data.begin(), data.end());
   for (;;) {
-    const int len = request_length(rx_);
-    if (len == 0 || (len > 0 && rx_.size() < static_cast<std::size_t>(len))) break;
+    const int len = request_length(rx);
+    if (len == 0 || (len > 0 && rx.size() < static_cast<std::size_t>(len))) break;
     if (len > 0) {
-      const std::span<const std::uint8_t> frame(rx_.data(), static_cast<std::size_t>(len));
+      const std::span<const std::uint8_t> frame(rx.data(), static_cast<std::size_t>(len));
       if (crc_ok(frame)) {
-        replies.push_back(handle_frame(frame, now_ms));
-        rx_.erase(rx_.begin(), rx_.begin() + len);
-        rx_since_ = now_ms;
+        replies.push_back(handle_frame(frame, now_ms, via));
+        rx.erase(rx.begin(), rx.begin() + len);
+        framer.since = now_ms;
         continue;
       }
     }
     // A damaged frame, or bytes of no known layout: look for a complete, valid request further
     // on. Without one the pause on the line decides.
     std::size_t k = 1;
-    for (; k < rx_.size(); ++k) {
-      const std::span<const std::uint8_t> rest(rx_.data() + k, rx_.size() - k);
+    for (; k < rx.size(); ++k) {
+      const std::span<const std::uint8_t> rest(rx.data() + k, rx.size() - k);
       const int l2 = request_length(rest);
       if (l2 > 0 && rest.size() >= static_cast<std::size_t>(l2) && crc_ok(rest.first(static_cast<std::size_t>(l2)))) break;
     }
-    if (k >= rx_.size()) break;  // nothing yet: the pause on the line settles it
-    LogEntry& e = log_request(now_ms, std::span<const std::uint8_t>(rx_.data(), k));
+    if (k >= rx.size()) break;  // nothing yet: the pause on the line settles it
+    LogEntry& e = log_request(now_ms, std::span<const std::uint8_t>(rx.data(), k), via);
     e.result = "garbage";
-    rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(k));
+    rx.erase(rx.begin(), rx.begin() + static_cast<std::ptrdiff_t>(k));
   }
   return replies;
 }
 
-std::vector<Reply> SimBus::line_idle(std::int64_t now_ms) {
+std::vector<Reply> SimBus::line_idle(LineFramer& framer, std::int64_t now_ms, Via via) {
   std::vector<Reply> replies;
-  if (rx_.empty()) return replies;
-  const std::span<const std::uint8_t> all(rx_.data(), rx_.size());
-  if (rx_.size() >= 4 && crc_ok(all)) {
-    replies.push_back(handle_frame(all, now_ms));  // a request of a function we do not know
+  std::vector<std::uint8_t>& rx = framer.rx;
+  if (rx.empty()) return replies;
+  const std::span<const std::uint8_t> all(rx.data(), rx.size());
+  if (rx.size() >= 4 && crc_ok(all)) {
+    replies.push_back(handle_frame(all, now_ms, via));  // a request of a function we do not know
   } else {
     const int len = request_length(all);
-    LogEntry& e = log_request(now_ms, all);
-    e.result = (len > 0 && rx_.size() >= static_cast<std::size_t>(len)) ? "bad_request_crc" : "garbage";
+    LogEntry& e = log_request(now_ms, all, via);
+    e.result = (len > 0 && rx.size() >= static_cast<std::size_t>(len)) ? "bad_request_crc" : "garbage";
   }
-  rx_.clear();
+  rx.clear();
   return replies;
 }
 

@@ -25,13 +25,17 @@ int request_length(std::span<const std::uint8_t> head);
 
 // --- faults ---------------------------------------------------------------------------------
 
-enum class FaultKind { none, silence, bad_crc, noise, echo, exception, truncate, vanish };
+// close_mid_answer and refuse are faults of the TCP gateways (sim_gateway.h): close_mid_answer
+// matches only requests that came through one, refuse never matches a request but the next
+// connections to a gateway.
+enum class FaultKind { none, silence, bad_crc, noise, echo, exception, truncate, vanish, close_mid_answer, refuse };
 
 const char* fault_name(FaultKind k);
 
 struct FaultRule {
   FaultKind kind = FaultKind::none;
-  int arg = 0;       // noise: byte count; exception: code; truncate: bytes cut off the end
+  int arg = 0;       // noise: byte count; exception: code; truncate: bytes cut off the end;
+                     // close_mid_answer: bytes of the answer sent before the close (-1: half)
   int after = 0;     // the rule lets this many matching requests pass first
   int count = -1;    // applies to this many requests, then expires (-1: for ever)
   int fn = 0;        // only requests with this function code (0: any)
@@ -41,11 +45,16 @@ struct FaultRule {
 };
 
 // "silence", "bad_crc 0", "noise 5 count=2", "exception 4 fn=16", "truncate 3",
-// "stop_after 10" (silence after=10), "vanish after=3". Returns false with a message on error.
+// "stop_after 10" (silence after=10), "vanish after=3", "close_mid_answer 4", "refuse count=2".
+// Returns false with a message on error.
 bool parse_fault(const std::vector<std::string>& words, FaultRule& rule, std::string& error);
 std::string describe_fault(const FaultRule& rule);
 
 // --- the log --------------------------------------------------------------------------------
+
+// Where a request came from: the pseudo-terminal, or one of the TCP gateways.
+enum class Via { line, tcp_rtu, mbtcp };
+const char* via_name(Via v);  // "line", "tcp-rtu", "mbtcp"
 
 struct LogEntry {
   int seq = 0;
@@ -56,7 +65,8 @@ struct LogEntry {
   int count = 0;
   std::vector<int> values;  // written values (function 16), as unsigned 16-bit words
   std::string result;       // ok, exception:N, silence, bad_crc, noise, echo, truncate, vanish,
-                            // no_device, broadcast, bad_request_crc, garbage
+                            // no_device, broadcast, bad_request_crc, garbage, close_mid_answer
+  Via via = Via::line;      // written as " via=tcp-rtu" / " via=mbtcp" at the end; nothing for the line
 };
 
 std::string format_log_entry(const LogEntry& e);
@@ -67,6 +77,16 @@ struct Reply {
   std::vector<std::uint8_t> bytes;  // what goes on the line (may be empty)
   bool vanish = false;              // close the line instead of answering
   std::size_t request_len = 0;      // length of the request, for wire timing
+  bool close_mid_answer = false;    // gateway fault: part of the answer, then the connection closes
+  int close_keep = -1;              // bytes of the answer that go out first (-1: half)
+};
+
+// Framing state of one byte stream onto the bus: the bytes of a request not complete yet and
+// when the first of them came. The bus has one for its pseudo-terminal; a transparent TCP
+// gateway keeps one per connection, so two masters never mix halves of their frames.
+struct LineFramer {
+  std::vector<std::uint8_t> rx;
+  std::int64_t since = 0;
 };
 
 class SimBus {
@@ -84,14 +104,21 @@ class SimBus {
   std::vector<std::pair<int, FaultRule>> faults() const;
 
   // Bytes from the master. Complete requests are answered; replies come back in order.
-  std::vector<Reply> feed(std::span<const std::uint8_t> data, std::int64_t now_ms);
+  std::vector<Reply> feed(std::span<const std::uint8_t> data, std::int64_t now_ms) {
+    return feed(line_, data, now_ms, Via::line);
+  }
+  std::vector<Reply> feed(LineFramer& framer, std::span<const std::uint8_t> data, std::int64_t now_ms, Via via);
   // The line has been quiet for a frame gap: ends a frame of unknown layout or drops a partial one.
-  std::vector<Reply> line_idle(std::int64_t now_ms);
-  bool has_partial() const { return !rx_.empty(); }
-  std::int64_t partial_since() const { return rx_since_; }
+  std::vector<Reply> line_idle(std::int64_t now_ms) { return line_idle(line_, now_ms, Via::line); }
+  std::vector<Reply> line_idle(LineFramer& framer, std::int64_t now_ms, Via via);
+  bool has_partial() const { return !line_.rx.empty(); }
+  std::int64_t partial_since() const { return line_.since; }
 
   // One complete request frame (CRC included).
-  Reply handle_frame(std::span<const std::uint8_t> frame, std::int64_t now_ms);
+  Reply handle_frame(std::span<const std::uint8_t> frame, std::int64_t now_ms, Via via = Via::line);
+
+  // A gateway takes a new connection: true when a refuse rule says to reset it.
+  bool refuse_connection();
 
   const std::vector<LogEntry>& log() const { return log_; }
   void clear_log() { log_.clear(); }
@@ -102,16 +129,15 @@ class SimBus {
     std::unique_ptr<SimDevice> dev;
   };
   SimDevice* find(int addr);
-  FaultRule* match_fault(int addr, int fn, int start, int count);
-  LogEntry& log_request(std::int64_t now_ms, std::span<const std::uint8_t> frame);
+  FaultRule* match_fault(int addr, int fn, int start, int count, Via via);
+  LogEntry& log_request(std::int64_t now_ms, std::span<const std::uint8_t> frame, Via via);
   std::vector<std::uint8_t> answer(SimDevice& d, std::span<const std::uint8_t> frame, std::int64_t now_ms,
                                    std::string& result);
 
   std::vector<Node> devices_;
   std::vector<std::pair<int, FaultRule>> faults_;
   std::vector<LogEntry> log_;
-  std::vector<std::uint8_t> rx_;
-  std::int64_t rx_since_ = 0;
+  LineFramer line_;
   int seq_ = 0;
   std::uint32_t noise_seed_ = 0x12345678u;
 };

@@ -40,7 +40,7 @@ std::string ok(const std::string& s = {}) { return s.empty() ? "OK" : "OK " + s;
 std::string err(const std::string& s) { return "ERR " + s; }
 
 const char* kHelp =
-    "commands: ping | path | models | devices | add SPEC | remove A | timing on|off | delay MS | "
+    "commands: ping | path | models | devices | add SPEC | remove A | timing on|off | delay MS | gateway_timeout MS | "
     "fault A|* KIND [ARG] [after=N] [count=N] [fn=F] [reg=R] | fault A|* clear | faults | vanish | reopen | "
     "log | log clear | get A REG [N] | set A REG V... | status A | errors A F | errmem A F | "
     "settle A MODE [READS] | loop A open|closed|VALUE | input A PERMILLE|wave | jumper A current|voltage|N | "
@@ -203,6 +203,11 @@ std::string SimControl::execute(const std::string& raw) {
     wire_.delay_ms = v;
     return ok();
   }
+  if (cmd == "gateway_timeout") {
+    if (w.size() < 2 || !parse_int(w[1], v) || v < 1) return err("gateway_timeout MS");
+    wire_.gateway_timeout_ms = v;
+    return ok();
+  }
   if (cmd == "fault") {
     if (w.size() < 3) return err("fault A|* KIND ...");
     int a = 0;
@@ -213,6 +218,7 @@ std::string SimControl::execute(const std::string& raw) {
     }
     FaultRule rule;
     if (!parse_fault(std::vector<std::string>(w.begin() + 2, w.end()), rule, error)) return err(error);
+    if (rule.kind == FaultKind::refuse && a != 0) return err("refuse is a fault of the gateways: fault * refuse");
     bus_.add_fault(a, rule);
     return ok();
   }

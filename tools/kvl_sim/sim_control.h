@@ -11,11 +11,13 @@
 
 namespace kvl::sim {
 
-// Line behaviour that is not the devices' own: 9600-baud 8E1 character time and answer delay.
+// Line behaviour that is not the devices' own: 9600-baud 8E1 character time, answer delay, and
+// the time-out of the Modbus TCP gateway in front of the line.
 struct WireOptions {
   bool timing = false;
   double char_ms = 11.0 * 1000.0 / 9600.0;  // start, 8 data, parity, stop bit: 1.146 ms
   int delay_ms = 0;
+  int gateway_timeout_ms = 500;  // a Modbus TCP gateway's wait for the device's answer
 };
 
 // What the process shell around the bus provides.

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 
 namespace kvl::sim {
 
@@ -76,7 +77,12 @@ std::string usage_text() {
          "                    KIND: silence bad_crc noise echo exception truncate stop_after vanish\n"
          "  --exec 'COMMAND'  any control command, run at start (see the command 'help')\n"
          "  --gap MS          pause that ends a frame of unknown layout (default 15)\n"
-         "Prints 'READY pty=<path> control=<path>' when the line is open.\n";
+         "  --tcp-rtu [HOST:]PORT    serve the bus over TCP as a transparent gateway (RTU frames)\n"
+         "  --tcp-mbtcp [HOST:]PORT  serve the bus over TCP as a Modbus TCP gateway\n"
+         "                    (HOST defaults to 127.0.0.1; PORT 0 picks a free port)\n"
+         "  --gateway-timeout MS     the Modbus TCP gateway's wait for an answer (default 500)\n"
+         "Prints 'READY pty=<path> control=<path>' when the line is open, followed by\n"
+         "' tcp-rtu=<host:port>' and ' mbtcp=<host:port>' for the gateways it serves.\n";
 }
 
 bool parse_command_line(int argc, char** argv, ServerOptions& opt, std::string& message) {
@@ -129,6 +135,18 @@ bool parse_command_line(int argc, char** argv, ServerOptions& opt, std::string& 
     } else if (a == "--exec") {
       if (!value(v)) return false;
       later.push_back(v);
+    } else if (a == "--tcp-rtu" || a == "--tcp-mbtcp") {
+      if (!value(v)) return false;
+      std::string host, error;
+      int port = 0;
+      if (!parse_endpoint(v, host, port, error)) {
+        message = a + ": " + error;
+        return false;
+      }
+      (a == "--tcp-rtu" ? opt.tcp_rtu : opt.tcp_mbtcp) = v;
+    } else if (a == "--gateway-timeout") {
+      if (!value(v)) return false;
+      later.push_back("gateway_timeout " + v);
     } else if (a == "--gap") {
       if (!value(v)) return false;
       opt.frame_gap_ms = std::max(1, std::atoi(v.c_str()));
@@ -236,6 +254,13 @@ bool SimServer::start(std::string& error) {
     }
   }
   if (!open_line(error)) return false;
+  for (const auto& [framing, endpoint] : {std::pair{GatewayFraming::rtu, opt_.tcp_rtu},
+                                          std::pair{GatewayFraming::mbtcp, opt_.tcp_mbtcp}}) {
+    if (endpoint.empty()) continue;
+    auto gw = std::make_unique<Gateway>(framing, bus_, wire_, opt_.frame_gap_ms, [this] { return now_precise(); });
+    if (!gw->listen(endpoint, error)) return false;
+    gateways_.push_back(std::move(gw));
+  }
   if (!opt_.control_path.empty()) {
     ::unlink(opt_.control_path.c_str());
     listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -332,7 +357,11 @@ int SimServer::run() {
   sigaction(SIGINT, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  std::printf("READY pty=%s control=%s\n", slave_path_.c_str(), opt_.control_path.empty() ? "-" : opt_.control_path.c_str());
+  std::string ready = "READY pty=" + slave_path_ + " control=" + (opt_.control_path.empty() ? "-" : opt_.control_path);
+  for (const auto& gw : gateways_) {
+    ready += (gw->framing() == GatewayFraming::rtu ? " tcp-rtu=" : " mbtcp=") + gw->address();
+  }
+  std::printf("%s\n", ready.c_str());
   std::fflush(stdout);
 
   while (!quit_ && !g_stop) {
@@ -345,10 +374,17 @@ int SimServer::run() {
     if (opt_.use_stdin) fds.push_back({STDIN_FILENO, POLLIN, 0});
     const std::size_t client_base = fds.size();
     for (const auto& c : clients_) fds.push_back({c.fd, POLLIN, 0});
+    for (const auto& gw : gateways_) gw->add_pollfds(fds);
 
     int timeout = 500;
     if (bus_.has_partial()) {
       timeout = static_cast<int>(std::max<std::int64_t>(0, bus_.partial_since() + opt_.frame_gap_ms - now_ms()) + 1);
+    }
+    for (const auto& gw : gateways_) {
+      const double due = gw->next_due();
+      if (due < std::numeric_limits<double>::infinity()) {
+        timeout = std::min(timeout, static_cast<int>(std::max(0.0, std::ceil(due - now_precise()))));
+      }
     }
     const int rc = ::poll(fds.data(), fds.size(), timeout);
     if (rc < 0 && errno != EINTR) break;
@@ -380,6 +416,10 @@ int SimServer::run() {
       if (fds[client_base + i].revents & (POLLIN | POLLHUP | POLLERR)) serve_client(i);
     }
     std::erase_if(clients_, [](const Client& c) { return c.fd < 0; });
+    for (const auto& gw : gateways_) {
+      gw->on_poll(fds);
+      gw->on_time();
+    }
   }
   return 0;
 }

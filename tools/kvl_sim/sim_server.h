@@ -1,13 +1,15 @@
 #pragma once
 // The process shell around the bus: a pseudo-terminal as the serial line (linked as
-// "<workdir>/ports/COM<n>" and/or at given paths), wire timing, the control socket and
-// standard-input commands, all in one poll loop.
+// "<workdir>/ports/COM<n>" and/or at given paths), wire timing, the TCP gateways to the same bus,
+// the control socket and standard-input commands, all in one poll loop.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sim_bus.h"
 #include "sim_control.h"
+#include "sim_gateway.h"
 
 namespace kvl::sim {
 
@@ -19,6 +21,8 @@ struct ServerOptions {
   bool use_stdin = false;              // commands on standard input; end of input ends the program
   std::vector<std::string> startup;    // command lines run before the line opens
   int frame_gap_ms = 15;               // a pause that ends a frame of unknown layout
+  std::string tcp_rtu;                 // "[HOST:]PORT" of the transparent gateway ("" = none)
+  std::string tcp_mbtcp;               // "[HOST:]PORT" of the Modbus TCP gateway ("" = none)
 };
 
 // Parses the command line into options; false with a message (or the help text) on error.
@@ -66,6 +70,7 @@ class SimServer : public ShellHooks {
     std::string buf;
   };
   std::vector<Client> clients_;
+  std::vector<std::unique_ptr<Gateway>> gateways_;
   std::string stdin_buf_;
   bool quit_ = false;
   std::int64_t t0_ns_ = 0;
