@@ -21,52 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Line {
-  int fd = -1;
-  explicit Line(const std::string& path) {
-    fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd >= 0) {
-      termios t{};
-      tcgetattr(fd, &t);
-      cfmakeraw(&t);
-      tcsetattr(fd, TCSANOW, &t);
-    }
-  }
-  ~Line() {
-    if (fd >= 0) ::close(fd);
-  }
-  // Sends a request and collects `expect` bytes or whatever came within the time-out.
-  Bytes transact(const Bytes& req, std::size_t expect, int timeout_ms = 1000) {
-    tcflush(fd, TCIOFLUSH);
-    if (::write(fd, req.data(), req.size()) != static_cast<ssize_t>(req.size())) {
-      hung_up = errno == EIO;
-      return {};
-    }
-    Bytes got;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (got.size() < expect) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-      if (left <= 0) break;
-      pollfd p{fd, POLLIN, 0};
-      const int rc = ::poll(&p, 1, static_cast<int>(left));
-      if (rc <= 0) break;
-      if (p.revents & (POLLHUP | POLLERR)) {
-        hung_up = true;
-        break;
-      }
-      std::uint8_t buf[512];
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n <= 0) {
-        hung_up = true;
-        break;
-      }
-      got.insert(got.end(), buf, buf + n);
-    }
-    return got;
-  }
-  bool hung_up = false;
-};
-
 TEST(SimProcessTest, AnswersOnItsPortAndTakesCommandsMidRun) {
   TempDir wd;
   kvl::test::SimProcess sim;

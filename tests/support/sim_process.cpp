@@ -40,6 +40,8 @@ bool parse_entry(const std::string& line, SimLogEntry& e) {
       std::istringstream vs(val);
       std::string item;
       while (std::getline(vs, item, ',')) e.values.push_back(std::atoi(item.c_str()));
+    } else if (key == "via") {
+      e.via = val;
     } else if (key == "t") {
       e.t_ms = std::atoll(val.c_str());
     } else {
@@ -53,6 +55,17 @@ bool parse_entry(const std::string& line, SimLogEntry& e) {
     ++fields;
   }
   return fields >= 7;
+}
+
+// "127.0.0.1:40123" or "[::1]:40123".
+SimEndpoint parse_endpoint(const std::string& text) {
+  SimEndpoint ep;
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos) return ep;
+  ep.host = text.substr(0, colon);
+  if (ep.host.size() >= 2 && ep.host.front() == '[' && ep.host.back() == ']') ep.host = ep.host.substr(1, ep.host.size() - 2);
+  ep.port = std::atoi(text.c_str() + colon + 1);
+  return ep;
 }
 
 }  // namespace
@@ -84,6 +97,14 @@ bool SimProcess::read_line(int fd, std::string& buf, std::string& line, int time
     if (n <= 0) return false;
     buf.append(tmp, static_cast<std::size_t>(n));
   }
+}
+
+bool SimProcess::start(const std::vector<std::string>& args, const SimGateways& gateways, std::string* error) {
+  std::vector<std::string> all = args;
+  if (gateways.tcp_rtu) all.insert(all.end(), {"--tcp-rtu", "127.0.0.1:0"});
+  if (gateways.mbtcp) all.insert(all.end(), {"--tcp-mbtcp", "127.0.0.1:0"});
+  if (gateways.timeout_ms > 0) all.insert(all.end(), {"--gateway-timeout", std::to_string(gateways.timeout_ms)});
+  return start(all, error);
 }
 
 bool SimProcess::start(const std::vector<std::string>& args, std::string* error) {
@@ -129,6 +150,8 @@ bool SimProcess::start(const std::vector<std::string>& args, std::string* error)
     std::string tok;
     while (in >> tok) {
       if (tok.rfind("pty=", 0) == 0) pty_path_ = tok.substr(4);
+      if (tok.rfind("tcp-rtu=", 0) == 0) tcp_rtu_ = parse_endpoint(tok.substr(8));
+      if (tok.rfind("mbtcp=", 0) == 0) mbtcp_ = parse_endpoint(tok.substr(6));
     }
     if (!connect_control()) return fail("cannot connect to the control socket " + sock);
     return true;
@@ -171,6 +194,7 @@ void SimProcess::stop() {
   out_buf_.clear();
   ctl_buf_.clear();
   pty_path_.clear();
+  tcp_rtu_ = mbtcp_ = SimEndpoint{};
   if (!dir_.empty()) {
     ::unlink((dir_ + "/control").c_str());
     ::rmdir(dir_.c_str());

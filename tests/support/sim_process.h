@@ -7,6 +7,10 @@
 //   ... the program under test opens COM5 ...
 //   sim.command("fault 1 silence count=2");
 //   auto log = sim.log();   // requests seen, in order
+//
+// The bus over TCP as well: sim.start(args, kvl::test::SimGateways{}) opens both gateways on free
+// loopback ports (or pass "--tcp-rtu 0" / "--tcp-mbtcp 0" yourself); tcp_rtu() and mbtcp() tell
+// where they listen.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +26,22 @@ struct SimLogEntry {
   int count = 0;
   std::vector<int> values;  // written values of a function-16 request (unsigned 16-bit)
   std::string result;       // "ok", "exception:N", "silence", "bad_crc", "noise", "echo", "truncate",
-                            // "vanish", "no_device", "broadcast", "bad_request_crc", "garbage"
+                            // "vanish", "no_device", "broadcast", "bad_request_crc", "garbage",
+                            // "close_mid_answer"
+  std::string via = "line";  // where the request came from: "line", "tcp-rtu", "mbtcp"
+};
+
+// A TCP gateway of the simulator as bound; port 0 when it serves none.
+struct SimEndpoint {
+  std::string host;
+  int port = 0;
+};
+
+// Which gateways start() opens, on free ports of 127.0.0.1.
+struct SimGateways {
+  bool tcp_rtu = true;       // --tcp-rtu: the line's bytes over TCP
+  bool mbtcp = true;         // --tcp-mbtcp: Modbus TCP
+  int timeout_ms = 0;        // --gateway-timeout (0: the simulator's default)
 };
 
 class SimProcess {
@@ -35,6 +54,8 @@ class SimProcess {
   // Starts the simulator with these arguments (a control socket is added). Waits for its
   // READY line; false with a reason in `error` when it does not come within a few seconds.
   bool start(const std::vector<std::string>& args, std::string* error = nullptr);
+  // The same, with the TCP gateways asked for.
+  bool start(const std::vector<std::string>& args, const SimGateways& gateways, std::string* error = nullptr);
   // Asks the simulator to end and waits for it (killed after a second).
   void stop();
   bool running() const { return pid_ > 0; }
@@ -42,6 +63,9 @@ class SimProcess {
 
   // Slave side of the pseudo-terminal (empty after "vanish").
   const std::string& pty_path() const { return pty_path_; }
+  // The gateways named in the READY line ("--tcp-rtu", "--tcp-mbtcp").
+  const SimEndpoint& tcp_rtu() const { return tcp_rtu_; }
+  const SimEndpoint& mbtcp() const { return mbtcp_; }
 
   // One control command; returns the answer line ("OK ..." or "ERR ..."), "" when the
   // simulator does not answer.
@@ -69,6 +93,8 @@ class SimProcess {
   std::string ctl_buf_;
   std::string dir_;      // temporary folder of the control socket
   std::string pty_path_;
+  SimEndpoint tcp_rtu_;
+  SimEndpoint mbtcp_;
 };
 
 }  // namespace kvl::test

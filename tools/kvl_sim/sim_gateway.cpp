@@ -203,7 +203,9 @@ void Gateway::read_client() {
     }
     const std::span<const std::uint8_t> data(buf, static_cast<std::size_t>(n));
     if (framing_ == GatewayFraming::mbtcp) {
+      // Requests that came whole are taken before a close that may follow them.
       in_.insert(in_.end(), data.begin(), data.end());
+      pump();
       if (in_.size() > kMaxPendingInput) drop_client();
       continue;
     }

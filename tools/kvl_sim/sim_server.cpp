@@ -75,6 +75,7 @@ std::string usage_text() {
          "  --delay MS        extra answer delay\n"
          "  --fault 'A|* KIND [ARG] [after=N] [count=N] [fn=F] [reg=R]'\n"
          "                    KIND: silence bad_crc noise echo exception truncate stop_after vanish\n"
+         "                    close_mid_answer [N] (TCP only) refuse (TCP connections; address *)\n"
          "  --exec 'COMMAND'  any control command, run at start (see the command 'help')\n"
          "  --gap MS          pause that ends a frame of unknown layout (default 15)\n"
          "  --tcp-rtu [HOST:]PORT    serve the bus over TCP as a transparent gateway (RTU frames)\n"
@@ -373,6 +374,7 @@ int SimServer::run() {
     const int stdin_idx = opt_.use_stdin ? static_cast<int>(fds.size()) : -1;
     if (opt_.use_stdin) fds.push_back({STDIN_FILENO, POLLIN, 0});
     const std::size_t client_base = fds.size();
+    const std::size_t polled_clients = clients_.size();  // an accept below adds one not polled yet
     for (const auto& c : clients_) fds.push_back({c.fd, POLLIN, 0});
     for (const auto& gw : gateways_) gw->add_pollfds(fds);
 
@@ -412,7 +414,7 @@ int SimServer::run() {
         std::fflush(stdout);
       }
     }
-    for (std::size_t i = 0; i < clients_.size() && client_base + i < fds.size(); ++i) {
+    for (std::size_t i = 0; i < polled_clients; ++i) {
       if (fds[client_base + i].revents & (POLLIN | POLLHUP | POLLERR)) serve_client(i);
     }
     std::erase_if(clients_, [](const Client& c) { return c.fd < 0; });
