@@ -15,7 +15,7 @@ namespace kvl {
 // Rows with mask 0x7F are listed for the qor and kyr models only, rows with 0x1FFF80 for the
 // vaq models only.
 const std::array<t_exp_row, kExpRows> exp_tab = {
-    t_exp_row{0, "", 40, {}},  // 0
+    t_exp_row{0, "", kMsgNoConfiguration, {}},  // 0
     t_exp_row{0, "", 0, {"lbl_dev_type", "pnl_dev_type"}},  // 1
     t_exp_row{0, "", 0, {"lbl_fw_version", "pnl_fw_version"}},  // 2
     t_exp_row{0, "", 0, {"lbl_param_crc", "pnl_param_crc"}},  // 3
@@ -145,7 +145,7 @@ QString build_export_text(const exp_lookup_t& lookup, QChar list_sep) {
           case exp_kind::check:
             line += export_cell(c.text, list_sep);
             line += list_sep;
-            line += export_cell(msg_text(c.checked ? 59 : 60), list_sep);
+            line += export_cell(msg_text(c.checked ? kMsgYes : kMsgNo), list_sep);
             break;
           case exp_kind::none: break;
         }
