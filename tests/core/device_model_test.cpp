@@ -87,6 +87,16 @@ TEST(DevTab, FamiliesAndColumnsAreConsistent) {
   EXPECT_EQ(dev_tab[12].err_rows, 5);
 }
 
+TEST(DevTab, FamilyMasksHoldExactlyTheModelsOfTheirFamily) {
+  // The masks are model ranges; a model added to the table must land in its family's range.
+  for (dev_family f : {dev_family::vaq, dev_family::qor, dev_family::kyr}) {
+    std::uint32_t models = 0;
+    for (int m = 0; m < kModelCount; ++m)
+      if (dev_tab[m].family == f) models |= static_cast<std::uint32_t>(model_bit(m));
+    EXPECT_EQ(family_mask(f), models) << "family " << static_cast<int>(f);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Identification
 
