@@ -79,7 +79,8 @@ struct t_dev_row {
   dev_family family;
   int dev_code;          // device code in register 0 that identifies the model (0: none)
   int dev_code_alt;      // second device code with the same meaning (0: none)
-  std::array<int, 2> variants;  // variant codes in register 2 (0: any / not used)
+  std::array<int, 2> variants;  // variant codes in register 2 (0: not used; {0, 0}: any variant
+                                // no other row of the code lists)
   int alarms;            // number of alarm outputs
   int n_regs;            // number of parameter registers (140 or 127)
   int kyr_decp;          // decimals of the measuring range of a kyr model (-1: not used)
@@ -156,7 +157,7 @@ inline const QString kNoValueText = QStringLiteral("- - - - -");
 // ---------------------------------------------------------------------------
 // Identification
 
-// Model bit of a device code / variant pair, 0 when unknown.
+// Model bit of a device code / variant pair as dev_tab lists them, 0 when unknown.
 int decode_device_type(int dev_code, int variant);
 // Model bit of the device whose identification block is in ol_regs, 0 when unknown.
 int decode_device_type();
