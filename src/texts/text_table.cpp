@@ -707,7 +707,7 @@ constexpr std::array<t_lbl_row, kExtraTextRows> make_extra_table() {
   return t;
 }
 
-constexpr t_lbl_row kNoRow = {"spare", tk_spare, -1, 0, "", 0x0};
+constexpr t_lbl_row kNoRow = {"spare", tk_spare, -1, 0, "", kRowAll};
 
 std::array<QString, kTextRows> default_texts() {
   std::array<QString, kTextRows> t;
