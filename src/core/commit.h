@@ -8,15 +8,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/message_ids.h"
 #include "core/param_tab.h"
 
 namespace kvl {
-
-// Message numbers of the text table used here.
-constexpr int kMsgTooLong = 3;       // "Eingabe zu lang. Maximale Länge: "
-constexpr int kMsgTruncated = 4;     // " Zeichen. Eingabe gekürzt."
-constexpr int kMsgOutOfRange = 5;    // "Der eingegeben Wert ist unzulässig. Erlaubter Bereich: "
-constexpr int kMsgInvalid = 6;       // "Ungültige Eingabe."
 
 // A register holds one 16-bit word, shown as a signed value. A row without limits still cannot
 // take more than that, or the field would show something else than what was typed.

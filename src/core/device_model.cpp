@@ -196,36 +196,22 @@ t_raw_limits sensor_limits(int model, int code) { return sensor_limit_tab[safe_m
 
 // ---------------------------------------------------------------------------
 
+// The model whose row holds the device code (dev_code or dev_code_alt) and lists the variant;
+// else the row of that code that lists no variant (it stands for any other variant); else none.
 int decode_device_type(int d, int v) {
-  auto bit = [](model_id m) { return model_bit(m); };
-  switch (d) {
-    case 11: return bit(m_vaq20);
-    case 12: return bit(m_vaq20_ni120);
-    case 13: return bit(m_vaq21);
-    case 14: return bit(m_vaq21_ni120);
-    case 15: return bit(m_vaq21_thxk);
-    case 16: return bit(m_vaq21_thcd);
-    case 17: return bit(m_vaq21_thn);
-    case 111: return bit(m_qor20);
-    case 112:
-    case 114:
-      switch (v) {
-        case 1001: return bit(m_kyr_dx);
-        case 1000: case 1006: return bit(m_kyr_dv);
-        case 1002: case 1004: return bit(m_kyr_dp_lov);
-        case 1003: case 1005: return bit(m_kyr_dp_hiv);
-        default: return bit(m_qor21);
-      }
-    case 116: return v == 1004 ? bit(m_kyr3_dp_lov) : 0;
-    case 117: return v == 1004 ? bit(m_kyr3_dp_hiv) : v == 1005 ? bit(m_kyr4_dp) : 0;
-    case 118: return v == 1001 ? bit(m_kyr3_dx_lov) : 0;
-    // Code 119 is the AC variant of the KYR3-DX; 118 already names the LoV model.
-    case 119: return v == 1001 ? bit(m_kyr3_dx_ac) : 0;
-    case 120: return v == 1001 ? bit(m_kyr3_dx_hiv) : 0;
-    case 121: return v == 1001 ? bit(m_kyr4_dx_dc) : 0;
-    case 122: return v == 1001 ? bit(m_kyr4_dx_ac) : 0;
-    default: return 0;
+  if (d == 0) return 0;  // 0 in the code columns means "no code"
+  int any_variant = 0;
+  for (int m = 0; m < kModelCount; ++m) {
+    const t_dev_row& row = dev_tab[m];
+    if (d != row.dev_code && d != row.dev_code_alt) continue;
+    if (row.variants[0] == 0) {
+      if (any_variant == 0) any_variant = model_bit(m);
+      continue;
+    }
+    for (int listed : row.variants)
+      if (listed != 0 && listed == v) return model_bit(m);
   }
+  return any_variant;
 }
 
 int decode_device_type() {

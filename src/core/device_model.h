@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <span>
 
 #include "core/common_data.h"
@@ -19,12 +20,6 @@ constexpr int kVaqRegCount = 140;     // parameter registers of the vaq family
 constexpr int kOtherRegCount = 127;   // parameter registers of the qor and kyr families
 constexpr int kMaxParamRegs = 140;
 
-constexpr std::uint32_t kMaskVaq = 0x7F;         // models 0 .. 6
-constexpr std::uint32_t kMaskQor = 0x180;        // models 7, 8
-constexpr std::uint32_t kMaskKyr = 0x1FFE00;     // models 9 .. 20
-constexpr std::uint32_t kMaskNonVaq = 0x1FFF80;  // models 7 .. 20
-constexpr std::uint32_t kMaskOnly = 0x80000000u; // bit 31 of a family mask: "only these models"
-
 enum class dev_family { vaq, qor, kyr };
 
 constexpr int model_bit(int index) { return 1 << index; }
@@ -37,12 +32,55 @@ enum model_id : int {
   m_kyr3_dx_ac, m_kyr3_dx_hiv, m_kyr4_dx_dc, m_kyr4_dx_ac, m_kyr4_dp
 };
 
+// ---------------------------------------------------------------------------
+// Family masks
+//
+// A row of the text table, the parameter table or the export listing carries a mask of model bits
+// that says which models it is for (row_excluded): 0 every model; without kMaskOnly the models
+// whose bits are set are left out; with kMaskOnly only they have the row.
+
+// Model bits of the models first .. last.
+constexpr std::uint32_t models_mask(model_id first, model_id last) {
+  std::uint32_t m = 0;
+  for (int i = first; i <= last; ++i) m |= static_cast<std::uint32_t>(model_bit(i));
+  return m;
+}
+// Model bits of the listed models.
+constexpr std::uint32_t models_mask(std::initializer_list<model_id> models) {
+  std::uint32_t m = 0;
+  for (model_id i : models) m |= static_cast<std::uint32_t>(model_bit(i));
+  return m;
+}
+
+constexpr std::uint32_t kMaskVaq = models_mask(m_vaq20, m_vaq21_thxk);  // models 0 .. 6: 0x7F
+constexpr std::uint32_t kMaskQor = models_mask(m_qor20, m_qor21);       // models 7, 8: 0x180
+constexpr std::uint32_t kMaskKyr = models_mask(m_kyr_dx, m_kyr4_dp);    // models 9 .. 20: 0x1FFE00
+constexpr std::uint32_t kMaskNonVaq = kMaskQor | kMaskKyr;              // models 7 .. 20: 0x1FFF80
+constexpr std::uint32_t kMaskOnly = 0x80000000u; // bit 31 of a family mask: "only these models"
+
+// The masks the tables use.
+constexpr std::uint32_t kRowAll = 0;                       // every model
+constexpr std::uint32_t kRowNotVaq = kMaskVaq;             // every model but the vaq family
+constexpr std::uint32_t kRowVaq = kMaskNonVaq;             // the vaq family only
+constexpr std::uint32_t kRowQor = kMaskOnly | kMaskQor;    // the qor family only
+constexpr std::uint32_t kRowKyr = kMaskOnly | kMaskKyr;    // the kyr family only
+// The kyr models of one measuring range (the caption of the calibration group names it).
+constexpr std::uint32_t kRowKyr0To80mV = kMaskOnly | models_mask({m_kyr_dv});
+constexpr std::uint32_t kRowKyrPlusMinus10V = kMaskOnly | models_mask({m_kyr3_dp_lov});
+constexpr std::uint32_t kRowKyr0To120V = kMaskOnly | models_mask({m_kyr3_dx_lov});
+constexpr std::uint32_t kRowKyr0To300V = kMaskOnly | models_mask({m_kyr3_dx_ac});
+constexpr std::uint32_t kRowKyrPlusMinus300V = kMaskOnly | models_mask({m_kyr_dp_lov, m_kyr3_dp_hiv});
+constexpr std::uint32_t kRowKyr0To1100V = kMaskOnly | models_mask({m_kyr3_dx_hiv});
+constexpr std::uint32_t kRowKyrPlusMinus1100V = kMaskOnly | models_mask({m_kyr_dp_hiv, m_kyr4_dp});
+constexpr std::uint32_t kRowKyr0To1600V = kMaskOnly | models_mask({m_kyr_dx, m_kyr4_dx_dc, m_kyr4_dx_ac});
+
 struct t_dev_row {
   const char* name;      // model name as shown, e.g. "VAQ21-ThC/D"
   dev_family family;
   int dev_code;          // device code in register 0 that identifies the model (0: none)
   int dev_code_alt;      // second device code with the same meaning (0: none)
-  std::array<int, 2> variants;  // variant codes in register 2 (0: any / not used)
+  std::array<int, 2> variants;  // variant codes in register 2 (0: not used; {0, 0}: any variant
+                                // no other row of the code lists)
   int alarms;            // number of alarm outputs
   int n_regs;            // number of parameter registers (140 or 127)
   int kyr_decp;          // decimals of the measuring range of a kyr model (-1: not used)
@@ -119,7 +157,7 @@ inline const QString kNoValueText = QStringLiteral("- - - - -");
 // ---------------------------------------------------------------------------
 // Identification
 
-// Model bit of a device code / variant pair, 0 when unknown.
+// Model bit of a device code / variant pair as dev_tab lists them, 0 when unknown.
 int decode_device_type(int dev_code, int variant);
 // Model bit of the device whose identification block is in ol_regs, 0 when unknown.
 int decode_device_type();

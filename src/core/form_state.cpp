@@ -93,7 +93,7 @@ t_form_state form_state(int model, int aout_mode, const reg_image& regs) {
   add(l, "chk_aout_sqr", (reg(regs, 108) & 0x2) == 0);
 
   st.dev_type = QString::fromUtf8(dev_tab[model].name);
-  st.output_mode_msg = aout_mode == 0 ? 13 : 14;
+  st.output_mode_msg = aout_mode == 0 ? kMsgCurrent : kMsgVoltage;
   return st;
 }
 

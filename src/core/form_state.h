@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/common_data.h"
+#include "core/message_ids.h"
 
 namespace kvl {
 
@@ -18,7 +19,7 @@ struct t_form_state {
   t_visibility_list shown;  // pages (tab_...), groups and controls
   int grad_below = 4;       // number of the alarm group the gradient-window row sits below
   QString dev_type;         // caption of pnl_dev_type: the model's name
-  int output_mode_msg = 13; // message shown in pnl_output_mode: 13 current, 14 voltage
+  int output_mode_msg = kMsgCurrent; // message shown in pnl_output_mode: kMsgCurrent or kMsgVoltage
 };
 
 // Model bits whose measured-value supervision has no MIN value (the DX and DV models).

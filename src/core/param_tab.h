@@ -12,13 +12,6 @@
 
 namespace kvl {
 
-// Family masks of the table rows (read by row_excluded).
-constexpr std::uint32_t kRowAll = 0;                       // every model
-constexpr std::uint32_t kRowNotVaq = kMaskVaq;             // every model but the vaq family
-constexpr std::uint32_t kRowVaq = kMaskNonVaq;             // the vaq family only
-constexpr std::uint32_t kRowQor = kMaskOnly | kMaskQor;    // the qor family only
-constexpr std::uint32_t kRowKyr = kMaskOnly | kMaskKyr;    // the kyr family only
-
 // Kinds of rows: how a register is shown and committed.
 enum param_kind : int {
   pk_value = 0,      // edit: fixed-point number; combo: bit field - item offset; gauge; scroll bar

@@ -63,7 +63,7 @@ bool read_block(QStringView text, int n, std::vector<std::int32_t>& values) {
 bool parse_block_of(QStringView text, int n) {
   std::vector<std::int32_t> values;
   if (!read_block(text, n, values)) {
-    dlg_error(msg_text(77));
+    dlg_error(msg_text(kMsgFileInvalid));
     return false;
   }
   for (int i = 0; i < n; ++i) dev_regs[kParamBase + i] = values[static_cast<size_t>(i)];
@@ -173,7 +173,7 @@ int legacy_dev_mode(std::int64_t variant, std::int64_t family, std::int64_t subt
 bool confirm_discard_changes() {
   const QString& snap = common_setup.compare_str;
   if (snap.isEmpty() || snap == param_block_text()) return true;
-  return dlg_question(msg_text(76)) == kDlgConfirm;
+  return dlg_question(msg_text(kMsgUnsavedChanges)) == kDlgConfirm;
 }
 
 QString proposed_config_name(const QString& dev_type, const QString& ser_num) {

@@ -60,11 +60,11 @@ bool restore_parameters_logic() {
   if (!confirm_discard_changes()) return false;
   const QString name = restore_file_name(dev_type_caption(), restore_serial_number());
   if (!work_file_exists(name)) {
-    dlg_error(msg_text(65));
+    dlg_error(msg_text(kMsgNoRestoreFile));
     return false;
   }
   if (!parse_param_block(read_work_file(name))) return false;
-  dlg_info(msg_text(53));
+  dlg_info(msg_text(kMsgRestored));
   return true;
 }
 

@@ -12,75 +12,13 @@
 #include <cstdint>
 
 #include "core/common_data.h"
+#include "core/message_ids.h"
 
 namespace kvl {
 
 constexpr int kTextRows = 640;                           // rows a language pack carries
 constexpr int kExtraTextRows = 24;                       // rows 640 .. 663, German only
 constexpr int kAllTextRows = kTextRows + kExtraTextRows;
-
-// Messages of the catalogue (0..97, translated by language packs) that the code names.
-constexpr int kMsgOffLine = 16;               // "Off-Line Modus"
-constexpr int kMsgDeviceUnknown = 17;         // "Gerät nicht kompatibel mit Korvalis 8"
-constexpr int kMsgFirmwareUnsupported = 18;   // "Geräteversion nicht kompatibel"
-constexpr int kMsgNoConnection = 19;          // "Keine Verbindung"
-constexpr int kMsgPortNotReady = 20;          // "Schnittstelle nicht initialisiert"
-constexpr int kMsgConnected = 21;             // "Verbunden"
-constexpr int kMsgConnecting = 22;            // "Verbindungsaufbau..."
-constexpr int kMsgOverwrite = 24;             // "Bestehende Parameter werden überschrieben. ..."
-constexpr int kMsgJumperMismatch = 25;        // "Programmierung nicht möglich!|... Jumperstellungen ..."
-constexpr int kMsgSerialDevice = 26;          // "Der Parametersatz des Gerätes mit der Serien-Nr.:"
-constexpr int kMsgSerialSet = 27;             // "wird überschrieben mit dem zuvor ausgelesenen ..."
-constexpr int kMsgContinueAnyway = 28;        // "Trotzdem fortfahren?"
-constexpr int kMsgProgrammed = 29;            // "Parameter wurden übertragen."
-constexpr int kMsgNotProgrammed = 30;         // "... Parameter wurden nicht übertragen."
-constexpr int kMsgNoDevice = 73;              // "Gerät nicht angeschlossen. ..."
-constexpr int kMsgParamsRead = 74;            // "Parameter ausgelesen"
-constexpr int kMsgReadError = 75;             // "Fehler beim Auslesen! Bitte Verbindung prüfen."
-constexpr int kMsgPortNotOpened = 78;         // "Serial Port kann nicht geöffnet werden. ..."
-
-// Messages added after the pack format was fixed (rows from 640 on, German only), numbered
-// from 100 on so that they stay apart from the catalogue 0..97 a language pack translates.
-// Texts with %1, %2, ... are filled in with QString::arg.
-
-// The description was cut to what a device holds; %1 = its length in characters.
-constexpr int kMsgDescriptionCut = 100;
-// Programming refused before anything was written: %1 device model, %2 model of the set.
-constexpr int kMsgWrongModel = 101;
-// The line under text 17 when programming meets an unknown device: %1 device code, %2 variant,
-// %3 model of the set.
-constexpr int kMsgProgUnknownDevice = 102;
-// The line under text 18 when programming meets unsupported firmware: %1 firmware version,
-// %2 device model.
-constexpr int kMsgProgFirmware = 103;
-// A write failed after the first request had arrived: the device may be partly programmed.
-constexpr int kMsgPartlyProgrammed = 104;
-constexpr int kMsgFailedStep = 105;          // "Abgebrochen bei: %1", %1 one of the steps below
-constexpr int kMsgStepParamBlock = 106;      // %1, %2 first and last register
-constexpr int kMsgStepSerial = 107;          // %1, %2 first and last register
-constexpr int kMsgStepStore = 108;           // %1 register
-constexpr int kMsgStepDescription = 109;
-// Why a port did not open; %1 = the port as "COMn (device file)".
-constexpr int kMsgPortMissing = 110;
-constexpr int kMsgPortPermission = 111;      // %2 = the group that gives access
-constexpr int kMsgPortPermissionNoGroup = 112;
-constexpr int kMsgPortBusy = 113;
-constexpr int kMsgPortNotSerial = 114;
-constexpr int kMsgPortSettings = 115;        // %2 = the line settings, e.g. "9600 Baud, 8E1"
-constexpr int kMsgPortOther = 116;           // %2 = the system's error text
-constexpr int kMsgPortUnmapped = 117;        // %1 = "COMn": no device file for that number
-// The device did not answer: %1 = port, %2 = Modbus address.
-constexpr int kMsgNoAnswerAt = 118;
-// An input calibration could not give the device its sensor type back: %1 = the sensor's name.
-constexpr int kMsgCalModeLeft = 119;
-// The line under it when the device's sensor type is remembered in the work directory.
-constexpr int kMsgCalTypeRemembered = 120;
-// Question of a read that meets such a device: %1 model, %2 serial number, %3 the sensor's name.
-constexpr int kMsgCalRestoreAsk = 121;
-// The release of a forced output got no good answer: %1 = port, %2 = Modbus address.
-constexpr int kMsgOutputMayBeForced = 122;
-// The trim page while the program has forced the output: %1 = the forced raw value.
-constexpr int kMsgOutputForced = 123;
 
 // What a row of the text table is for.
 enum t_text_kind : int {
@@ -146,7 +84,8 @@ void init_texts();
 QString default_text(int row);
 
 // Message n of the catalogue (keys mesage_text_00 .. mesage_text_97, and the added messages
-// from 100 on), line breaks expanded; "text index unknown..." when the table has no such message.
+// from 100 on; the code names them by msg_id), line breaks expanded; "text index unknown..." when
+// the table has no such message.
 QString msg_text(int n);
 
 // Caption of window w (not expanded); empty when the table has none.

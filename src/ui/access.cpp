@@ -61,9 +61,9 @@ bool access_enabled(int required, int level, bool cfg_loaded) {
 }
 
 int access_status_msg(bool cfg_loaded, int level) {
-  if (!cfg_loaded) return 40;
-  if (level >= 2) return 43;
-  return level == 1 ? 42 : 41;
+  if (!cfg_loaded) return kMsgNoConfiguration;
+  if (level >= 2) return kMsgLevelFull;
+  return level == 1 ? kMsgLevelParam : kMsgLevelRead;
 }
 
 QString access_status_text() {
@@ -146,11 +146,11 @@ void set_access_status_sink(std::function<void(const QString&)> sink) {
 bool check_new_password(const QString& stored, const QString& current, const QString& new_pass,
                         const QString& repeat) {
   if (current != stored) {
-    dlg_error(msg_text(91));
+    dlg_error(msg_text(kMsgPassWrong));
     return false;
   }
   if (new_pass != repeat) {
-    dlg_error(msg_text(90));
+    dlg_error(msg_text(kMsgPassMismatch));
     return false;
   }
   return true;

@@ -19,7 +19,8 @@ int derive_access_level(const QString& current, const QString& pass_1, const QSt
 // access_enabled(required), which reads common_setup).
 bool access_enabled(int required, int level, bool cfg_loaded);
 
-// Message number of the status text: 40 without a configuration, else 41, 42, 43 for level 0..2.
+// Message number of the status text: kMsgNoConfiguration without a configuration, else
+// kMsgLevelRead, kMsgLevelParam, kMsgLevelFull for level 0..2.
 int access_status_msg(bool cfg_loaded, int level);
 // The status bar text for the current common_setup (panel 2 of the main window).
 QString access_status_text();

@@ -28,13 +28,6 @@ namespace {
 
 QPointer<TCalib_in> g_calib_in;  // null again if the window is ever deleted
 
-// Message texts of the calibration.
-constexpr int kMsgSensorInvalid = 0;  // "Sensortyp für die Kalibrierung ungültig"
-constexpr int kMsgCalNoConnection = 72;  // "Keine Verbindung! Kalibrierung abgebrochen. ..."
-constexpr int kMsgAborted = 80;       // "Kalibrierung abgebrochen"
-constexpr int kMsgCaptured = 81;      // "Kalibrierungsdaten erfasst."
-constexpr int kMsgLoopOpen = 94;      // "Thermoelement loop not correctly closed. ..."
-
 // One register of ol_regs to or from the device; true on success.
 bool read_reg(int reg) { return modb_serial.get_mod_regs(common_setup.mod_addr, reg, 1, &ol_regs[reg]) == 0; }
 bool write_reg(int reg, int value) {
@@ -92,10 +85,10 @@ bool end_phase() {
 void report(int state, bool left_in_cal_mode) {
   switch (state) {
     case cal_captured:
-      dlg_info(msg_text(kMsgCaptured));
+      dlg_info(msg_text(kMsgCalCaptured));
       break;
     case cal_aborted:
-      dlg_error(msg_text(kMsgAborted));
+      dlg_error(msg_text(kMsgCalAborted));
       break;
     default: {
       QString text = msg_text(kMsgCalNoConnection);
@@ -144,9 +137,9 @@ TCalib_in::TCalib_in(QWidget* parent) : QDialog(parent, kFixedDialogFlags) {
 }
 
 void TCalib_in::set_texts() {
-  setWindowTitle(msg_text(96));
-  cmd_abort->setText(msg_text(97));
-  lbl_meas_inprog->setText(msg_text(95));
+  setWindowTitle(msg_text(kMsgCalCaption));
+  cmd_abort->setText(msg_text(kMsgCalCancel));
+  lbl_meas_inprog->setText(msg_text(kMsgCalMeasuring));
 }
 
 void TCalib_in::reset_run() { cal_reset_run(*this); }

@@ -264,9 +264,9 @@ namespace {
 
 int show_in_dialog(int form_mode, const QString& msg) {
   switch (form_mode) {
-    case form_error: return run_dlg(form_error, msg_text(44), msg);
-    case form_question: return run_dlg(form_question, msg_text(46), msg);
-    default: return run_dlg(form_info, msg_text(45), msg);
+    case form_error: return run_dlg(form_error, msg_text(kMsgCaptionError), msg);
+    case form_question: return run_dlg(form_question, msg_text(kMsgCaptionQuestion), msg);
+    default: return run_dlg(form_info, msg_text(kMsgCaptionInfo), msg);
   }
 }
 

@@ -134,12 +134,12 @@ QString pick_new_file(const QString& title, const QString& ext, const QString& f
   if (path.isEmpty()) return {};
   const QFileInfo fi(path);
   if (!fi.exists() && !fi.isSymLink()) return path;
-  if (dlg_question(msg_text(66)) != kDlgConfirm) return {};
+  if (dlg_question(msg_text(kMsgFileExists)) != kDlgConfirm) return {};
   // The old file stays until the new one is completely written (the writers replace it
   // atomically), so a failed write cannot lose it. Here it is only checked that it can be
   // replaced: a plain, writable file in a writable folder.
   if (!replaceable_file(fi)) {
-    dlg_error(msg_text(67));
+    dlg_error(msg_text(kMsgFileNotReplaced));
     return {};
   }
   return path;

@@ -184,8 +184,8 @@ void fill_popup_menus(TMain_Form& f) {
       items[i]->setData(model_bit(i));
     }
   }
-  if (auto* a = f.ctl<QAction>(QStringLiteral("menp_curr"))) a->setText(msg_text(13));
-  if (auto* a = f.ctl<QAction>(QStringLiteral("menp_voltage"))) a->setText(msg_text(14));
+  if (auto* a = f.ctl<QAction>(QStringLiteral("menp_curr"))) a->setText(msg_text(kMsgCurrent));
+  if (auto* a = f.ctl<QAction>(QStringLiteral("menp_voltage"))) a->setText(msg_text(kMsgVoltage));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,8 +23,6 @@ namespace kvl {
 
 namespace {
 
-constexpr int kMsgTrimNoConnection = 71;  // "Keine Verbindung. Kalibrierung abgebrochen."
-
 // The sensor list a button takes its calibration input type from ("" when it has none).
 const char* sensor_list_of(cal_button b) {
   switch (b) {

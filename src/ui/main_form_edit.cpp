@@ -19,10 +19,6 @@
 
 namespace kvl {
 
-namespace {
-constexpr int kMsgDecimalsMoved = 93;  // the decimal setting also moves the alarm values
-}
-
 void TMain_Form::exit_edit(QLineEdit* edit) {
   if (form_busy || !edit) return;
   commit_edit(edit);

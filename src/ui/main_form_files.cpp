@@ -122,7 +122,7 @@ void TMain_Form::menm_saveClick() {
   // Offered as the file name: device type and serial number, as the panels show them.
   const QString proposed =
       proposed_config_name(label_text(*this, "pnl_dev_type"), label_text(*this, "pnl_ser_num"));
-  const QString path = pick_new_file(msg_text(51), ext, msg_text(52), proposed);
+  const QString path = pick_new_file(msg_text(kMsgSaveCaption), ext, msg_text(kMsgSaveFileType), proposed);
   if (path.isEmpty()) return;
   // The file gets the description the user sees, typed changes included (the same text a
   // programming run sends to the device).
@@ -132,22 +132,22 @@ void TMain_Form::menm_saveClick() {
     memo->document()->setModified(false);
   }
   if (!save_config_file(path)) return;
-  dlg_info(msg_text(54));
+  dlg_info(msg_text(kMsgConfigSaved));
   common_setup.compare_str = param_block_text();
 }
 
 void TMain_Form::menm_loadClick() {
   if (!confirm_discard_changes()) return;
-  const QString filter = msg_text(69) + QStringLiteral(" (*.vaq;*.qor;*.kyr)|*.vaq;*.qor;*.kyr");
-  const QString path = pick_open_file(QString(), filter, msg_text(70));
+  const QString filter = msg_text(kMsgOpenFileType) + QStringLiteral(" (*.vaq;*.qor;*.kyr)|*.vaq;*.qor;*.kyr");
+  const QString path = pick_open_file(QString(), filter, msg_text(kMsgOpenCaption));
   if (path.isEmpty()) return;
   const int old_mode = common_setup.dev_mode;
   const int old_aout = common_setup.aout_mode;
   if (!load_config_file(path)) {
-    dlg_error(msg_text(55));
+    dlg_error(msg_text(kMsgConfigInvalid));
     return;
   }
-  dlg_info(msg_text(56));
+  dlg_info(msg_text(kMsgConfigLoaded));
   common_setup.cfg_loaded = true;
   show_dev_ident(0);
   model_index();  // normalises a dev_mode that is no model bit
@@ -160,7 +160,7 @@ void TMain_Form::menm_loadClick() {
 }
 
 void TMain_Form::menm_exportClick() {
-  const QString path = pick_new_file(msg_text(57), QStringLiteral("csv"), msg_text(58));
+  const QString path = pick_new_file(msg_text(kMsgExportCaption), QStringLiteral("csv"), msg_text(kMsgExportFileType));
   if (path.isEmpty()) return;
   const QString text = build_export_text(
       [this](const QString& name) { return describe_control(find_main_control(name)); },

@@ -80,18 +80,18 @@ Tpass_chg::Tpass_chg(QWidget* parent) : QDialog(parent, kFixedDialogFlags) {
 }
 
 void Tpass_chg::set_texts() {
-  setWindowTitle(msg_text(83));
+  setWindowTitle(msg_text(kMsgPassChangeCaption));
   if (caption_strut_) {
     const QMargins m = layout()->contentsMargins();
     caption_strut_->changeSize(caption_min_width(this) - m.left() - m.right(), 0, QSizePolicy::Fixed,
                                QSizePolicy::Fixed);
     layout()->invalidate();
   }
-  lbl_curr_pass->setText(msg_text(84));
-  lbl_pass_1->setText(msg_text(85));
-  lbl_pass_2->setText(msg_text(86));
-  cmd_abort->setText(msg_text(87));
-  cmd_ok->setText(msg_text(88));
+  lbl_curr_pass->setText(msg_text(kMsgPassCurrent));
+  lbl_pass_1->setText(msg_text(kMsgPassNew));
+  lbl_pass_2->setText(msg_text(kMsgPassRepeat));
+  cmd_abort->setText(msg_text(kMsgPassCancel));
+  cmd_ok->setText(msg_text(kMsgPassChangeButton));
 }
 
 Tpass_chg& pass_chg() {
@@ -114,7 +114,7 @@ bool change_password(int tag) {
     return false;
   stored = d.txt_pass_1->text();
   save_settings();
-  dlg_info(msg_text(89));
+  dlg_info(msg_text(kMsgPassChanged));
   return true;
 }
 

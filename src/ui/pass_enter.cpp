@@ -27,7 +27,7 @@ void make_password_edit(QLineEdit* e) {
 
 Tpass_enter::Tpass_enter(QWidget* parent) : QDialog(parent, kFixedDialogFlags) {
   init_program_dialog(this, "pass_enter");
-  setWindowTitle(msg_text(1));
+  setWindowTitle(msg_text(kMsgEnterPassword));
 
   txt_pass = make_named<QLineEdit>(this, "txt_pass");
   make_password_edit(txt_pass);
@@ -62,7 +62,7 @@ Tpass_enter& pass_enter() {
 QString enter_password() {
   Tpass_enter& d = pass_enter();
   d.txt_pass->clear();
-  d.setWindowTitle(msg_text(1));
+  d.setWindowTitle(msg_text(kMsgEnterPassword));
   d.setFixedSize(std::max(kPassEnterWidth, caption_min_width(&d)), kPassEnterHeight);
   center_dialog(&d);
   d.txt_pass->setFocus();

@@ -120,8 +120,8 @@ QString Tscan_devices::control_caption() const {
 }
 
 QString Tscan_devices::status_caption() const {
-  if (scan_status_finished(scan)) return msg_text(33);
-  return msg_text(32) + QString::number(curr_addr);
+  if (scan_status_finished(scan)) return msg_text(kMsgScanFinished);
+  return msg_text(kMsgScanAddress) + QString::number(curr_addr);
 }
 
 void Tscan_devices::start_over() {
@@ -134,7 +134,7 @@ int Tscan_devices::row_addr(int row) const { return scan_cell_addr(grid_cell(0, 
 void Tscan_devices::set_captions() {
   cmd_control->setText(control_caption());
   stb_panel_0->setText(status_caption());
-  grd_devices->setHorizontalHeaderLabels({msg_text(34), msg_text(35), msg_text(36), msg_text(37)});
+  grd_devices->setHorizontalHeaderLabels({msg_text(kMsgScanColAddress), msg_text(kMsgScanColSerial), msg_text(kMsgScanColTag), msg_text(kMsgScanColType)});
 }
 
 int Tscan_devices::grid_row_count() const { return grd_devices->rowCount() + 1; }

@@ -30,9 +30,6 @@ inline const QString kSnChgFile = QStringLiteral("\\sn_chg.cfg");
 // compare the real program with a window of their own set up the same look through this.
 void apply_program_look();
 
-// Message numbers used here.
-constexpr int kMsgEndProgram = 50;   // "Programm beenden?"
-
 // Modbus addresses of the two address lists: "1" .. "247" (list index = address - 1).
 constexpr int kModbusAddrCount = 247;
 QStringList modbus_address_items();

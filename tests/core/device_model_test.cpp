@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "core/device_model.h"
@@ -87,6 +88,16 @@ TEST(DevTab, FamiliesAndColumnsAreConsistent) {
   EXPECT_EQ(dev_tab[12].err_rows, 5);
 }
 
+TEST(DevTab, FamilyMasksHoldExactlyTheModelsOfTheirFamily) {
+  // The masks are model ranges; a model added to the table must land in its family's range.
+  for (dev_family f : {dev_family::vaq, dev_family::qor, dev_family::kyr}) {
+    std::uint32_t models = 0;
+    for (int m = 0; m < kModelCount; ++m)
+      if (dev_tab[m].family == f) models |= static_cast<std::uint32_t>(model_bit(m));
+    EXPECT_EQ(family_mask(f), models) << "family " << static_cast<int>(f);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Identification
 
@@ -131,6 +142,48 @@ TEST(DecodeDeviceType, DevTabIdentificationDecodesToItsOwnModel) {
         EXPECT_EQ(decode_device_type(code, v), model_bit(m)) << row.name << " " << code << "/" << v;
       }
     }
+  }
+}
+
+TEST(DecodeDeviceType, EveryIdentityOfTheRegisterRangeDecodesToTheRowHoldingIt) {
+  // Code and variant are register words. A code no row holds is unknown whatever the variant, so
+  // the variants are taken in full for the codes of the table and as a sample for the others.
+  const auto holds_code = [](const t_dev_row& r, int d) { return d != 0 && (d == r.dev_code || d == r.dev_code_alt); };
+  const auto lists = [](const t_dev_row& r, int v) { return v != 0 && (v == r.variants[0] || v == r.variants[1]); };
+  const auto any_variant = [](const t_dev_row& r) { return r.variants[0] == 0 && r.variants[1] == 0; };
+  std::set<int> codes, sample_variants = {0, 1, -1, 999, 1007, -32768, 32767};
+  for (const auto& row : dev_tab) {
+    codes.insert(row.dev_code);
+    if (row.dev_code_alt != 0) codes.insert(row.dev_code_alt);
+    for (int v : row.variants) sample_variants.insert(v);
+  }
+  int failures = 0;
+  const auto check = [&](int d, int v) {
+    const int decoded = decode_device_type(d, v);
+    int listing = 0, open = 0;  // rows of the code that list the variant / list none
+    for (const auto& row : dev_tab) {
+      if (!holds_code(row, d)) continue;
+      if (lists(row, v)) ++listing;
+      if (any_variant(row)) ++open;
+    }
+    bool ok = listing <= 1 && open <= 1;  // one model per identity
+    if (decoded == 0) {
+      ok = ok && listing == 0 && open == 0;
+    } else {
+      const int m = model_index_of(decoded);
+      ok = ok && m >= 0 && holds_code(dev_tab[m], d) &&
+           (lists(dev_tab[m], v) || (any_variant(dev_tab[m]) && listing == 0));
+    }
+    if (!ok && ++failures <= 10) ADD_FAILURE() << d << "/" << v << " decodes to " << decoded;
+  };
+  for (int d = -32768; d <= 32767; ++d) {
+    const bool table_code = codes.count(d) != 0;
+    if (table_code) {
+      for (int v = -32768; v <= 32767; ++v) check(d, v);
+    } else {
+      for (int v : sample_variants) check(d, v);
+    }
+    if (failures > 10) return;
   }
 }
 

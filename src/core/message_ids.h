@@ -1,0 +1,129 @@
+#pragma once
+// Numbers of the messages of the text table (texts/text_table.h, msg_text) that the program
+// shows. Every message the code uses has its name here; the comment quotes the start of its
+// default German text ("..." where words are left out).
+//
+// 0 .. 97 are the catalogue that language packs translate. The messages from 100 on were added
+// after the pack format was fixed (rows from 640 on, German only); they are numbered apart so that
+// they never meet the catalogue. Texts with %1, %2, ... are filled in with QString::arg.
+
+namespace kvl {
+
+enum msg_id : int {
+  kMsgSensorInvalid = 0,           // "Sensortyp für die Kalibrierung ungültig"
+  kMsgEnterPassword = 1,           // "Passwort eingeben"
+  kMsgTooLong = 3,                 // "Eingabe zu lang. Maximale Länge: "
+  kMsgTruncated = 4,               // " Zeichen. Eingabe gekürzt."
+  kMsgOutOfRange = 5,              // "Der eingegeben Wert ist unzulässig. Erlaubter Bereich: "
+  kMsgInvalid = 6,                 // "Ungültige Eingabe."
+  kMsgCurrent = 13,                // "Strom"
+  kMsgVoltage = 14,                // "Spannung"
+  kMsgOffLine = 16,                // "Off-Line Modus"
+  kMsgDeviceUnknown = 17,          // "Gerät nicht kompatibel mit Korvalis 8"
+  kMsgFirmwareUnsupported = 18,    // "Geräteversion nicht kompatibel"
+  kMsgNoConnection = 19,           // "Keine Verbindung"
+  kMsgPortNotReady = 20,           // "Schnittstelle nicht initialisiert"
+  kMsgConnected = 21,              // "Verbunden"
+  kMsgConnecting = 22,             // "Verbindungsaufbau..."
+  kMsgOverwrite = 24,              // "Bestehende Parameter werden überschrieben. ..."
+  kMsgJumperMismatch = 25,         // "Programmierung nicht möglich!|... Jumperstellungen ..."
+  kMsgSerialDevice = 26,           // "Der Parametersatz des Gerätes mit der Serien-Nr.:"
+  kMsgSerialSet = 27,              // "wird überschrieben mit dem zuvor ausgelesenen ..."
+  kMsgContinueAnyway = 28,         // "Trotzdem fortfahren?"
+  kMsgProgrammed = 29,             // "Parameter wurden übertragen."
+  kMsgNotProgrammed = 30,          // "... Parameter wurden nicht übertragen."
+  kMsgScanAddress = 32,            // "Aktuelle Adresse: "
+  kMsgScanFinished = 33,           // "Suche abgeschlossen"
+  kMsgScanColAddress = 34,         // "Adresse"
+  kMsgScanColSerial = 35,          // "Ser. Num."
+  kMsgScanColTag = 36,             // "Tag Num."
+  kMsgScanColType = 37,            // "Typ"
+  kMsgNoConfiguration = 40,        // "Keine Konfiguration geladen. Editieren nicht möglich."
+  kMsgLevelRead = 41,              // "Zugriffsebene: Nur Lesen"
+  kMsgLevelParam = 42,             // "Zugriffsebene: Parametrieren"
+  kMsgLevelFull = 43,              // "Zugriffsebene: Voller Zugriff"
+  kMsgCaptionError = 44,           // "Fehler"
+  kMsgCaptionInfo = 45,            // "Information"
+  kMsgCaptionQuestion = 46,        // "Frage"
+  kMsgEndProgram = 50,             // "Programm beenden?"
+  kMsgSaveCaption = 51,            // "Parameter speichern"
+  kMsgSaveFileType = 52,           // "Parameterdatei"
+  kMsgRestored = 53,               // "Parametersatz wiederhergestellt."
+  kMsgConfigSaved = 54,            // "Konfiguration gespeichert."
+  kMsgConfigInvalid = 55,          // "Konfigurationsdatei fehlerhaft oder nicht kompatibel."
+  kMsgConfigLoaded = 56,           // "Konfigurationssatz geladen."
+  kMsgExportCaption = 57,          // "Parameter exportieren"
+  kMsgExportFileType = 58,         // "Export Datei"
+  kMsgYes = 59,                    // "Ja"
+  kMsgNo = 60,                     // "Nein"
+  kMsgNoRestoreFile = 65,          // "Wiederherstellungsdatei nicht gefunden. ..."
+  kMsgFileExists = 66,             // "Datei existiert bereit. Überschreiben?"
+  kMsgFileNotReplaced = 67,        // "Datei kann nicht überschrieben werden. ..."
+  kMsgOpenFileType = 69,           // "Parameterdatei"
+  kMsgOpenCaption = 70,            // "Konfigurationsdatei laden"
+  kMsgTrimNoConnection = 71,       // "Keine Verbindung. Kalibrierung abgebrochen."
+  kMsgCalNoConnection = 72,        // "Keine Verbindung! Kalibrierung abgebrochen. ..."
+  kMsgNoDevice = 73,               // "Gerät nicht angeschlossen. ..."
+  kMsgParamsRead = 74,             // "Parameter ausgelesen"
+  kMsgReadError = 75,              // "Fehler beim Auslesen! Bitte Verbindung prüfen."
+  kMsgUnsavedChanges = 76,         // "Parameter wurden geändert und die Änderungen nicht gespeichert. ..."
+  kMsgFileInvalid = 77,            // "Datei fehlerhaft. Parameter können nicht geladen werden."
+  kMsgPortNotOpened = 78,          // "Serial Port kann nicht geöffnet werden. ..."
+  kMsgCalAborted = 80,             // "Kalibrierung abgebrochen"
+  kMsgCalCaptured = 81,            // "Kalibrierungsdaten erfasst."
+  kMsgPassChangeCaption = 83,      // "Passwort ändern"
+  kMsgPassCurrent = 84,            // "Aktuelles Passwort"
+  kMsgPassNew = 85,                // "Neues Passwort"
+  kMsgPassRepeat = 86,             // "Passwort Wiederholung"
+  kMsgPassCancel = 87,             // "Abbrechen"
+  kMsgPassChangeButton = 88,       // "Passwort ändern"
+  kMsgPassChanged = 89,            // "Passwort geändert!"
+  kMsgPassMismatch = 90,           // "Neues Passwort stimmt mit der Passwortwiederholung nicht überein!"
+  kMsgPassWrong = 91,              // "Altes Passwort falsch!"
+  kMsgDecimalsMoved = 93,          // "ACHTUNG! Mit einer Änderung der Kommaeinstellung ..."
+  kMsgLoopOpen = 94,               // "Thermoelement loop not correctly closed. ..."
+  kMsgCalMeasuring = 95,           // "Messung läuft..."
+  kMsgCalCaption = 96,             // "Kalibrierung"
+  kMsgCalCancel = 97,              // "Abbrechen"
+
+  // Added messages, German only.
+  kMsgDescriptionCut = 100,        // "Die Beschreibung ist länger, ..." %1 = its length in characters
+  // Programming refused before anything was written: %1 device model, %2 model of the set.
+  kMsgWrongModel = 101,            // "Programmierung nicht möglich!|Das angeschlossene Gerät ist ein %1, ..."
+  // The line under kMsgDeviceUnknown when programming meets an unknown device: %1 device code,
+  // %2 variant, %3 model of the set.
+  kMsgProgUnknownDevice = 102,     // "Das angeschlossene Gerät wurde nicht erkannt ..."
+  // The line under kMsgFirmwareUnsupported when programming meets unsupported firmware:
+  // %1 firmware version, %2 device model.
+  kMsgProgFirmware = 103,          // "Die Firmware-Version %1 des angeschlossenen Geräts (%2) ..."
+  // A write failed after the first request had arrived: the device may be partly programmed.
+  kMsgPartlyProgrammed = 104,      // "Übertragung unvollständig! ..."
+  kMsgFailedStep = 105,            // "Abgebrochen bei: %1" %1 one of the steps below
+  kMsgStepParamBlock = 106,        // "Parameterblock (Register %1 bis %2)" first and last register
+  kMsgStepSerial = 107,            // "Seriennummer (Register %1 bis %2)" first and last register
+  kMsgStepStore = 108,             // "Speicherbefehl (Register %1)"
+  kMsgStepDescription = 109,       // "Beschreibung"
+  // Why a port did not open; %1 = the port as "COMn (device file)".
+  kMsgPortMissing = 110,           // "%1 ist nicht vorhanden: ..."
+  kMsgPortPermission = 111,        // "Keine Berechtigung für %1. Zugriff haben ..." %2 = the group that gives access
+  kMsgPortPermissionNoGroup = 112, // "Keine Berechtigung für %1."
+  kMsgPortBusy = 113,              // "%1 wird bereits von einem anderen Programm benutzt, ..."
+  kMsgPortNotSerial = 114,         // "%1 ist keine serielle Schnittstelle."
+  kMsgPortSettings = 115,          // "%1 nimmt die Schnittstelleneinstellungen (%2) nicht an." %2 e.g. "9600 Baud, 8E1"
+  kMsgPortOther = 116,             // "%1 kann nicht geöffnet werden: %2" %2 = the system's error text
+  kMsgPortUnmapped = 117,          // "Für %1 ist keine Gerätedatei eingerichtet." %1 = "COMn"
+  // The device did not answer: %1 = port, %2 = Modbus address.
+  kMsgNoAnswerAt = 118,            // "Keine Antwort vom Gerät mit Adresse %2 an %1."
+  // An input calibration could not give the device its sensor type back: %1 = the sensor's name.
+  kMsgCalModeLeft = 119,           // "Das Gerät ist noch im Kalibriermodus ..."
+  // The line under it when the device's sensor type is remembered in the work directory.
+  kMsgCalTypeRemembered = 120,     // "Der Sensortyp ist gespeichert: ..."
+  // Question of a read that meets such a device: %1 model, %2 serial number, %3 the sensor's name.
+  kMsgCalRestoreAsk = 121,         // "Die letzte Kalibrierung des Geräts %1 ..."
+  // The release of a forced output got no good answer: %1 = port, %2 = Modbus address.
+  kMsgOutputMayBeForced = 122,     // "Der Analogausgang des Gerätes mit Adresse %2 an %1 ..."
+  // The trim page while the program has forced the output: %1 = the forced raw value.
+  kMsgOutputForced = 123,          // "Analogausgang fest vorgegeben: Rohwert %1"
+};
+
+}  // namespace kvl
