@@ -39,26 +39,29 @@ constexpr int kStart = 1000;  // parameter block of the simulated VAQ21: 140 reg
 constexpr int kCount = 125;
 
 struct usage {
-  double cpu_us = 0;  // user + system
+  double cpu_us = 0;   // user + system (CLOCK_PROCESS_CPUTIME_ID)
+  double user_us = 0;  // the split of getrusage
+  double sys_us = 0;
   double wall_us = 0;
   long vol_switches = 0;  // voluntary context switches: how often the master slept
 };
 
+double us_of(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); }
+double us_of(const timespec& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3; }
+
 usage now() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  usage u;
-  u.cpu_us = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e6 +
-             static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
-  u.wall_us = static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
-  u.vol_switches = ru.ru_nvcsw;
-  return u;
+  timespec cpu{}, wall{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+  clock_gettime(CLOCK_MONOTONIC, &wall);
+  return {us_of(cpu), us_of(ru.ru_utime), us_of(ru.ru_stime), us_of(wall), ru.ru_nvcsw};
 }
 
 struct per_read {
   double cpu_us = 0;
+  double user_us = 0;
+  double sys_us = 0;
   double wall_us = 0;
   double switches = 0;
   int failed = 0;
@@ -73,6 +76,8 @@ per_read measure(int n, F&& read_once) {
     if (!read_once()) ++r.failed;
   const usage b = now();
   r.cpu_us = (b.cpu_us - a.cpu_us) / n;
+  r.user_us = (b.user_us - a.user_us) / n;
+  r.sys_us = (b.sys_us - a.sys_us) / n;
   r.wall_us = (b.wall_us - a.wall_us) / n;
   r.switches = static_cast<double>(b.vol_switches - a.vol_switches) / n;
   return r;
@@ -144,15 +149,22 @@ int main(int argc, char** argv) {
   const std::string ports_dir = (work / "ports").string();
   std::printf("125-register reads (function 3) from the simulator on %s, 9600 8E1, no wire timing\n",
               sim.pty_path().c_str());
-  std::printf("%d rounds of %d reads each, ours and libmodbus in turn\n\n", rounds, n);
-  std::printf("%-6s %26s %26s %26s\n", "", "ours", "libmodbus back to back", "libmodbus + quiet line");
-  std::printf("%-6s %8s %9s %7s %8s %9s %7s %8s %9s %7s\n", "round", "cpu us", "wall us", "sleeps", "cpu us", "wall us",
-              "sleeps", "cpu us", "wall us", "sleeps");
+  std::printf("%d rounds of %d reads each (%d back to back), ours and libmodbus in turn\n\n", rounds, n, 10 * n);
+  // libmodbus back to back is some hundred times faster on the clock: it gets more reads, so
+  // that each series runs long enough to be measured.
+  const int n_fast = 10 * n;
+  std::printf("per read, in microseconds of processor time (user + system, and the two apart) and sleeps\n");
+  std::printf("%-5s | %-29s | %-29s | %-29s\n", "", "ours", "libmodbus back to back", "libmodbus + quiet line");
+  std::printf("%-5s |", "round");
+  for (int k = 0; k < 3; ++k) std::printf(" %6s %6s %6s %6s  |", "cpu", "user", "sys", "sleeps");
+  std::printf("\n");
 
   struct series {
-    std::vector<double> cpu, wall, sw;
+    std::vector<double> cpu, user, sys, wall, sw;
     void add(const per_read& r) {
       cpu.push_back(r.cpu_us);
+      user.push_back(r.user_us);
+      sys.push_back(r.sys_us);
       wall.push_back(r.wall_us);
       sw.push_back(r.switches);
     }
@@ -160,28 +172,38 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (int r = 0; r < rounds; ++r) {
     per_read o, p, q;
-    if (!ours_round(ports_dir, n, o) || !peer_round(sim.pty_path(), n, false, p) ||
+    if (!ours_round(ports_dir, n, o) || !peer_round(sim.pty_path(), n_fast, false, p) ||
         !peer_round(sim.pty_path(), n, true, q))
       break;
     failed += o.failed + p.failed + q.failed;
     ours.add(o);
     peer.add(p);
     peer_quiet.add(q);
-    std::printf("%-6d %8.1f %9.1f %7.2f %8.1f %9.1f %7.2f %8.1f %9.1f %7.2f\n", r + 1, o.cpu_us, o.wall_us, o.switches,
-                p.cpu_us, p.wall_us, p.switches, q.cpu_us, q.wall_us, q.switches);
+    std::printf("%-5d |", r + 1);
+    for (const per_read* x : {&o, &p, &q})
+      std::printf(" %6.1f %6.1f %6.1f %6.2f  |", x->cpu_us, x->user_us, x->sys_us, x->switches);
+    std::printf("\n");
   }
   if (!ours.cpu.empty()) {
     const double oc = median(ours.cpu), pc = median(peer.cpu), qc = median(peer_quiet.cpu);
-    std::printf("\nmedian processor time per read (user + system): ours %.1f us, libmodbus %.1f us back to back, "
-                "%.1f us with the quiet line\n",
-                oc, pc, qc);
-    std::printf("median wall time per read: ours %.0f us, libmodbus %.0f us back to back, %.0f us with the quiet line\n",
-                median(ours.wall), median(peer.wall), median(peer_quiet.wall));
-    std::printf("sleeps (voluntary context switches) per read: ours %.2f, libmodbus %.2f / %.2f\n", median(ours.sw),
-                median(peer.sw), median(peer_quiet.sw));
+    const double ou = median(ours.user), pu = median(peer.user), qu = median(peer_quiet.user);
+    std::printf("\nmedians per read          %10s %12s %12s\n", "ours", "back to back", "quiet line");
+    std::printf("  processor time (us)     %10.1f %12.1f %12.1f\n", oc, pc, qc);
+    std::printf("  user time (us)          %10.1f %12.1f %12.1f\n", ou, pu, qu);
+    std::printf("  system time (us)        %10.1f %12.1f %12.1f\n", median(ours.sys), median(peer.sys),
+                median(peer_quiet.sys));
+    std::printf("  wall time (us)          %10.0f %12.0f %12.0f\n", median(ours.wall), median(peer.wall),
+                median(peer_quiet.wall));
+    std::printf("  sleeps                  %10.2f %12.2f %12.2f\n", median(ours.sw), median(peer.sw), median(peer_quiet.sw));
+    std::printf("  fewest processor us     %10.1f %12.1f %12.1f\n", *std::min_element(ours.cpu.begin(), ours.cpu.end()),
+                *std::min_element(peer.cpu.begin(), peer.cpu.end()),
+                *std::min_element(peer_quiet.cpu.begin(), peer_quiet.cpu.end()));
     std::printf("ratio ours/libmodbus, processor time: %.2f against back to back, %.2f against libmodbus with the "
                 "quiet line\n",
                 pc > 0 ? oc / pc : 0.0, qc > 0 ? oc / qc : 0.0);
+    std::printf("ratio ours/libmodbus, user time:      %.2f against back to back, %.2f against libmodbus with the "
+                "quiet line\n",
+                pu > 0 ? ou / pu : 0.0, qu > 0 ? ou / qu : 0.0);
   }
   if (failed > 0) std::printf("failed reads: %d\n", failed);
   sim.stop();
