@@ -39,10 +39,9 @@ transaction_result modbus_master::run(int mod_addr, int pdu_len, int answer_len)
                             answer_len);
 }
 
-int modbus_master::answer_word(int p) const {
-  const auto a = framing_->answer();
-  return static_cast<std::int16_t>(
-      static_cast<std::uint16_t>(a[static_cast<std::size_t>(p)] << 8 | a[static_cast<std::size_t>(p + 1)]));
+void modbus_master::answer_words(int first, int count, int_pointer tab) const {
+  const std::uint8_t* a = framing_->answer().data() + first;
+  for (int i = 0; i < count; ++i, a += 2) tab[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(a[0] << 8 | a[1]));
 }
 
 int modbus_master::get_mod_regs(int mod_addr, int mod_strt, int mod_cnt, int_pointer input_tab) {
@@ -51,8 +50,7 @@ int modbus_master::get_mod_regs(int mod_addr, int mod_strt, int mod_cnt, int_poi
   put_header(pdu_, 3, static_cast<std::uint32_t>(mod_strt), static_cast<std::uint32_t>(mod_cnt));
   // Answer: function code, byte count, the words.
   const transaction_result r = run(mod_addr, 5, 2 * mod_cnt + 2);
-  if (r == transaction_result::ok)
-    for (int i = 0; i < mod_cnt; ++i) input_tab[i] = answer_word(2 + 2 * i);
+  if (r == transaction_result::ok) answer_words(2, mod_cnt, input_tab);
   return finish(r);
 }
 
@@ -76,8 +74,7 @@ int modbus_master::get_mod_mmc(int mod_addr, int mmc_strt, int_pointer input_tab
   put_header(pdu_, 200, u >> 16, u & 0xFFFFu);
   // Answer: function code and the words, no byte count.
   const transaction_result r = run(mod_addr, 5, 2 * kMmcWords + 1);
-  if (r == transaction_result::ok)
-    for (int i = 0; i < kMmcWords; ++i) input_tab[i] = answer_word(1 + 2 * i);
+  if (r == transaction_result::ok) answer_words(1, kMmcWords, input_tab);
   return finish(r);
 }
 

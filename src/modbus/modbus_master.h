@@ -65,8 +65,8 @@ class modbus_master {
   int finish(transaction_result r);  // records the outcome, returns its result code
   // The request in pdu_[0 .. pdu_len) to mod_addr; a normal answer's unit has answer_len bytes.
   transaction_result run(int mod_addr, int pdu_len, int answer_len);
-  // The answer's 16-bit word at unit offset p, sign-extended.
-  int answer_word(int p) const;
+  // `count` 16-bit words of the answer from unit offset `first` on, sign-extended, into tab.
+  void answer_words(int first, int count, int_pointer tab) const;
 
   byte_port* port_;
   modbus_framing* framing_;

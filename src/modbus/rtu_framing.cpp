@@ -115,11 +115,21 @@ transaction_result rtu_framing::receive(byte_port& port, int addr, int func, int
     const int n = port.read(rec_buf_);
     if (n <= 0) return transaction_result::port_lost;  // readable, yet nothing came: the device is gone
     line_quiet_at_us_ = now + port.frame_silence_us();
-    for (int i = 0; i < n; ++i) {
-      const std::uint8_t c = rec_buf_[static_cast<std::size_t>(i)];
-      if (stored_ == 0 && c != addr_byte) continue;  // leading bytes before the slave address are dropped
-      frame_[static_cast<std::size_t>(stored_++)] = c;
-      if (stored_ == kExceptionLen + 2 && exception_answer(port, func, i + 1 < n, now))
+    const std::uint8_t* in = rec_buf_.data();
+    const std::uint8_t* const end = in + n;
+    while (in != end) {
+      if (stored_ == 0) {  // leading bytes before the slave address are dropped
+        in = std::find(in, end, addr_byte);
+        if (in == end) break;
+      }
+      // Up to the point where the answer is judged next: its first five bytes (an exception
+      // answer has five), then its full length.
+      const int upto = stored_ < kExceptionLen + 2 ? std::min(kExceptionLen + 2, want) : want;
+      const auto take = std::min<std::ptrdiff_t>(end - in, upto - stored_);
+      std::copy(in, in + take, frame_.begin() + stored_);
+      in += take;
+      stored_ += static_cast<int>(take);
+      if (stored_ == kExceptionLen + 2 && exception_answer(port, func, in != end, now))
         return transaction_result::exception;
       if (stored_ == want)
         return crc_matches(frame_.data(), expected_len) ? transaction_result::ok : transaction_result::crc_error;

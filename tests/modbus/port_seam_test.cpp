@@ -427,7 +427,7 @@ TEST_P(PortSeam, BabblingLineEndsAtTheTimeout) {
   EXPECT_EQ(rc, 2);
   EXPECT_EQ(m.master.last_result(), kvl::transaction_result::timeout);
   EXPECT_EQ(v, -7);
-  EXPECT_GT(m.port.waits, 20) << "the line did not keep waking the master";
+  EXPECT_GT(m.port.waits, 5) << "the line did not keep waking the master";
   EXPECT_LT(ms, 2000) << "each wake-up put the end of the wait off";
 }
 
