@@ -38,15 +38,14 @@ constexpr int kAddr = 1;
 constexpr int kStart = 1000;  // parameter block of the simulated VAQ21: 140 registers
 constexpr int kCount = 125;
 
+// getrusage splits the processor time into user and system time by sampling at the clock
+// tick, far too coarsely for some ten microseconds a read, so only the sum is taken.
 struct usage {
-  double cpu_us = 0;   // user + system (CLOCK_PROCESS_CPUTIME_ID)
-  double user_us = 0;  // the split of getrusage
-  double sys_us = 0;
+  double cpu_us = 0;  // user + system (CLOCK_PROCESS_CPUTIME_ID)
   double wall_us = 0;
   long vol_switches = 0;  // voluntary context switches: how often the master slept
 };
 
-double us_of(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); }
 double us_of(const timespec& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3; }
 
 usage now() {
@@ -55,13 +54,11 @@ usage now() {
   timespec cpu{}, wall{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
   clock_gettime(CLOCK_MONOTONIC, &wall);
-  return {us_of(cpu), us_of(ru.ru_utime), us_of(ru.ru_stime), us_of(wall), ru.ru_nvcsw};
+  return {us_of(cpu), us_of(wall), ru.ru_nvcsw};
 }
 
 struct per_read {
   double cpu_us = 0;
-  double user_us = 0;
-  double sys_us = 0;
   double wall_us = 0;
   double switches = 0;
   int failed = 0;
@@ -76,8 +73,6 @@ per_read measure(int n, F&& read_once) {
     if (!read_once()) ++r.failed;
   const usage b = now();
   r.cpu_us = (b.cpu_us - a.cpu_us) / n;
-  r.user_us = (b.user_us - a.user_us) / n;
-  r.sys_us = (b.sys_us - a.sys_us) / n;
   r.wall_us = (b.wall_us - a.wall_us) / n;
   r.switches = static_cast<double>(b.vol_switches - a.vol_switches) / n;
   return r;
@@ -153,21 +148,20 @@ int main(int argc, char** argv) {
   // libmodbus back to back is some hundred times faster on the clock: it gets more reads, so
   // that each series runs long enough to be measured.
   const int n_fast = 10 * n;
-  std::printf("per read, in microseconds of processor time (user + system, and the two apart) and sleeps\n");
-  std::printf("%-5s | %-29s | %-29s | %-29s\n", "", "ours", "libmodbus back to back", "libmodbus + quiet line");
+  std::printf("per read: processor time in microseconds (user + system), wall time in microseconds, sleeps\n");
+  std::printf("%-5s | %-24s | %-24s | %-24s\n", "", "ours", "libmodbus back to back", "libmodbus + quiet line");
   std::printf("%-5s |", "round");
-  for (int k = 0; k < 3; ++k) std::printf(" %6s %6s %6s %6s  |", "cpu", "user", "sys", "sleeps");
+  for (int k = 0; k < 3; ++k) std::printf(" %7s %8s %6s |", "cpu", "wall", "sleeps");
   std::printf("\n");
 
   struct series {
-    std::vector<double> cpu, user, sys, wall, sw;
+    std::vector<double> cpu, wall, sw;
     void add(const per_read& r) {
       cpu.push_back(r.cpu_us);
-      user.push_back(r.user_us);
-      sys.push_back(r.sys_us);
       wall.push_back(r.wall_us);
       sw.push_back(r.switches);
     }
+    double fewest() const { return *std::min_element(cpu.begin(), cpu.end()); }
   } ours, peer, peer_quiet;
   int failed = 0;
   for (int r = 0; r < rounds; ++r) {
@@ -180,30 +174,22 @@ int main(int argc, char** argv) {
     peer.add(p);
     peer_quiet.add(q);
     std::printf("%-5d |", r + 1);
-    for (const per_read* x : {&o, &p, &q})
-      std::printf(" %6.1f %6.1f %6.1f %6.2f  |", x->cpu_us, x->user_us, x->sys_us, x->switches);
+    for (const per_read* x : {&o, &p, &q}) std::printf(" %7.1f %8.0f %6.2f |", x->cpu_us, x->wall_us, x->switches);
     std::printf("\n");
   }
   if (!ours.cpu.empty()) {
     const double oc = median(ours.cpu), pc = median(peer.cpu), qc = median(peer_quiet.cpu);
-    const double ou = median(ours.user), pu = median(peer.user), qu = median(peer_quiet.user);
-    std::printf("\nmedians per read          %10s %12s %12s\n", "ours", "back to back", "quiet line");
-    std::printf("  processor time (us)     %10.1f %12.1f %12.1f\n", oc, pc, qc);
-    std::printf("  user time (us)          %10.1f %12.1f %12.1f\n", ou, pu, qu);
-    std::printf("  system time (us)        %10.1f %12.1f %12.1f\n", median(ours.sys), median(peer.sys),
-                median(peer_quiet.sys));
-    std::printf("  wall time (us)          %10.0f %12.0f %12.0f\n", median(ours.wall), median(peer.wall),
+    const double of = ours.fewest(), pf = peer.fewest(), qf = peer_quiet.fewest();
+    std::printf("\nper read                    %10s %12s %12s\n", "ours", "back to back", "quiet line");
+    std::printf("  processor us, median      %10.1f %12.1f %12.1f\n", oc, pc, qc);
+    std::printf("  processor us, fewest      %10.1f %12.1f %12.1f\n", of, pf, qf);
+    std::printf("  wall us, median           %10.0f %12.0f %12.0f\n", median(ours.wall), median(peer.wall),
                 median(peer_quiet.wall));
-    std::printf("  sleeps                  %10.2f %12.2f %12.2f\n", median(ours.sw), median(peer.sw), median(peer_quiet.sw));
-    std::printf("  fewest processor us     %10.1f %12.1f %12.1f\n", *std::min_element(ours.cpu.begin(), ours.cpu.end()),
-                *std::min_element(peer.cpu.begin(), peer.cpu.end()),
-                *std::min_element(peer_quiet.cpu.begin(), peer_quiet.cpu.end()));
-    std::printf("ratio ours/libmodbus, processor time: %.2f against back to back, %.2f against libmodbus with the "
-                "quiet line\n",
-                pc > 0 ? oc / pc : 0.0, qc > 0 ? oc / qc : 0.0);
-    std::printf("ratio ours/libmodbus, user time:      %.2f against back to back, %.2f against libmodbus with the "
-                "quiet line\n",
-                pu > 0 ? ou / pu : 0.0, qu > 0 ? ou / qu : 0.0);
+    std::printf("  sleeps, median            %10.2f %12.2f %12.2f\n", median(ours.sw), median(peer.sw), median(peer_quiet.sw));
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("ratio ours/libmodbus back to back: %.2f (medians), %.2f (fewest)\n", ratio(oc, pc), ratio(of, pf));
+    std::printf("ratio ours/libmodbus with the quiet line: %.2f (medians), %.2f (fewest)\n", ratio(oc, qc), ratio(of, qf));
+    std::printf("(processor time on a loaded machine varies from round to round; the fewest is the least disturbed)\n");
   }
   if (failed > 0) std::printf("failed reads: %d\n", failed);
   sim.stop();
