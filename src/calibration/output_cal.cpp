@@ -41,35 +41,35 @@ void note_release(bool ok) {
   forced_output_changed();
 }
 
-int write_force(int mod_addr, int value) {
+int write_force(TModbSerial& port, int mod_addr, int value) {
   dev_regs[kRegForceValue] = value;
   dev_regs[kRegForceOn] = 1;
-  return modb_serial.set_mod_regs(mod_addr, kRegForceValue, 2, &dev_regs[kRegForceValue]);
+  return port.set_mod_regs(mod_addr, kRegForceValue, 2, &dev_regs[kRegForceValue]);
 }
 
 // Register 52 goes out with whatever dev_regs holds for it.
-int write_release(int mod_addr) {
+int write_release(TModbSerial& port, int mod_addr) {
   dev_regs[kRegForceOn] = 0;
-  return modb_serial.set_mod_regs(mod_addr, kRegForceOn, 2, &dev_regs[kRegForceOn]);
+  return port.set_mod_regs(mod_addr, kRegForceOn, 2, &dev_regs[kRegForceOn]);
 }
 
 // One release write at a device, the port opened for it and closed again.
-bool release_once(int com_num, int mod_addr) {
+bool release_once(TModbSerial& port, int com_num, int mod_addr) {
   bool ok = false;
-  if (modb_serial.setup_port(com_num, 2, 2)) ok = write_release(mod_addr) == 0;
-  modb_serial.close_com();
+  if (port.setup_port(com_num, 2, 2)) ok = write_release(port, mod_addr) == 0;
+  port.close_com();
   return ok;
 }
 
 // The frame shared by the forced-output write and the state read: the access guard, the port
 // opened for one transaction and closed again, the polling timer on afterwards.
 template <class F>
-bool with_device(F&& transaction) {
+bool with_device(TModbSerial& port, F&& transaction) {
   if (!begin_device_access(device_use::trim)) return false;
   bool ok = false;
-  if (modb_serial.setup_port(common_setup.com_num, 2, 2)) {
-    ok = transaction(common_setup.mod_addr);
-    modb_serial.close_com();
+  if (port.setup_port(common_setup.com_num, 2, 2)) {
+    ok = transaction(port, common_setup.mod_addr);
+    port.close_com();
   }
   end_device_access();
   return ok;
@@ -90,20 +90,21 @@ QString release_before(device_use use) {
 }  // namespace
 
 bool set_output_override(bool on, int value) {
-  return with_device([&](int addr) {
+  return with_device(modb_serial, [&](TModbSerial& port, int addr) {
     if (on) {
-      const bool ok = write_force(addr, value) == 0;
+      const bool ok = write_force(port, addr, value) == 0;
       note_force(common_setup.com_num, addr, value, ok);
       return ok;
     }
-    const bool ok = write_release(addr) == 0;
+    const bool ok = write_release(port, addr) == 0;
     note_release(ok);
     return ok;
   });
 }
 
 bool read_output_state() {
-  return with_device([](int addr) { return modb_serial.get_mod_regs(addr, 25, 3, &dev_regs[25]) == 0; });
+  return with_device(modb_serial,
+                     [](TModbSerial& port, int addr) { return port.get_mod_regs(addr, 25, 3, &dev_regs[25]) == 0; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -134,11 +135,12 @@ QString release_forced_output(release_reason why) {
   const int com = forced ? forced_output.com_num : common_setup.com_num;
   const int addr = forced ? forced_output.mod_addr : common_setup.mod_addr;
   bool ok = false;
-  for (int i = 0; i < plan.attempts && !ok; ++i) ok = release_once(com, addr);
+  TModbSerial& port = modb_serial;  // the window's master
+  for (int i = 0; i < plan.attempts && !ok; ++i) ok = release_once(port, com, addr);
   note_release(ok);
   if (ok || !plan.tell_failure) return {};
   forced_output.failure_told = true;
-  return msg_text(kMsgOutputMayBeForced).arg(port_label(modb_serial, com)).arg(addr);
+  return msg_text(kMsgOutputMayBeForced).arg(port_label(port, com)).arg(addr);
 }
 
 bool release_output(release_reason why) {

@@ -14,18 +14,22 @@ namespace kvl {
 namespace {
 
 // One register of ol_regs to the device; true on success.
-bool write_reg(int reg, int value) {
+bool write_reg(TModbSerial& port, int reg, int value) {
   ol_regs[reg] = value;
-  return modb_serial.set_mod_regs(common_setup.mod_addr, reg, 1, &ol_regs[reg]) == 0;
+  return port.set_mod_regs(common_setup.mod_addr, reg, 1, &ol_regs[reg]) == 0;
 }
 
-bool write_cal_end(int sens_type) {
-  return write_reg(kRegSensType, sens_type) && write_reg(kRegCalCmd, 1) && write_reg(kRegCalMode, 0);
+bool write_cal_end(TModbSerial& port, int sens_type) {
+  return write_reg(port, kRegSensType, sens_type) && write_reg(port, kRegCalCmd, 1) && write_reg(port, kRegCalMode, 0);
 }
 
 }  // namespace
 
-bool leave_cal_mode(int sens_type) { return write_cal_end(sens_type) || write_cal_end(sens_type); }
+bool leave_cal_mode(TModbSerial& port, int sens_type) {
+  return write_cal_end(port, sens_type) || write_cal_end(port, sens_type);
+}
+
+bool leave_cal_mode(int sens_type) { return leave_cal_mode(modb_serial, sens_type); }
 
 QString sens_type_label(int model, int sens_type) {
   if (sens_type >= 0 && sens_type < kSensorCount) {
@@ -46,19 +50,21 @@ void offer_sens_type_restore() {
   const auto type = remembered_sens_type(dev);
   if (!type) return;
 
-  modb_serial.close_com();
+  // The window's master: device_error closes its port before a message shows.
+  TModbSerial& port = modb_serial;
+  port.close_com();
   set_busy_cursor(false);
   const QString name = sens_type_label(model, *type);
   if (dlg_question(msg_text(kMsgCalRestoreAsk).arg(dev.model, dev.serial, name)) != kDlgConfirm) return;
 
   set_busy_cursor(true);
   QString failure;
-  if (!modb_serial.setup_port(common_setup.com_num, 2, parity_even)) {
-    failure = port_failure_text(modb_serial);
-  } else if (!leave_cal_mode(*type)) {
-    failure = no_answer_text(modb_serial, common_setup.mod_addr);
+  if (!port.setup_port(common_setup.com_num, 2, parity_even)) {
+    failure = port_failure_text(port);
+  } else if (!leave_cal_mode(port, *type)) {
+    failure = no_answer_text(port, common_setup.mod_addr);
   }
-  modb_serial.close_com();
+  port.close_com();
   if (!failure.isEmpty()) {
     device_error(with_detail(failure, cal_mode_left_text(model, *type, true)));
     return;

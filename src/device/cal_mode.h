@@ -6,15 +6,19 @@
 
 namespace kvl {
 
+class TModbSerial;
+
 // Registers of a vaq calibration.
 constexpr int kRegSensType = 1099;  // the device's sensor type (parameter register 99)
 constexpr int kRegCalCmd = 57;      // command registers written around a vaq run
 constexpr int kRegCalMode = 59;     // 1 while the device is in calibration mode
 
-// The end writes over the open port at common_setup.mod_addr: sensor type := sens_type,
+// The end writes over the open port of `port` at common_setup.mod_addr: sensor type := sens_type,
 // register 57 := 1, register 59 := 0, stopping at the first failed write. When a write fails
 // the writes run once more from the beginning: a single lost answer must not leave the device
 // measuring the calibrated input instead of its own sensor. True when one pass went through.
+bool leave_cal_mode(TModbSerial& port, int sens_type);
+// The same on the window's master (modb_serial), for the calibration dialog.
 bool leave_cal_mode(int sens_type);
 
 // The sensor type as the sensor lists of the window name it for model index `model`; the

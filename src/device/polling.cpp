@@ -109,23 +109,23 @@ void show_status(int panel, const QString& text) {
 }
 
 // Claims the port while on-line (see poll_cycle) and opens it. On failure the claim is given up.
-bool open_claimed_port(int com_num) {
-  if (modb_serial.claim_port(com_num) && modb_serial.setup_port(com_num, 2, parity_even)) return true;
-  modb_serial.release_claim();
+bool open_claimed_port(TModbSerial& port, int com_num) {
+  if (port.claim_port(com_num) && port.setup_port(com_num, 2, parity_even)) return true;
+  port.release_claim();
   return false;
 }
 
 // The first parameter read after a (re)connection: the device's block into ol_regs, its
 // identity, and the set taken over when none is loaded. No answer: false.
-bool read_online_params(const t_poll_view& view) {
-  if (!read_param_regs(true)) return false;
+bool read_online_params(TModbSerial& port, const t_poll_view& view) {
+  if (!read_param_regs(port, true)) return false;
   show_dev_ident(1);
   ol_params_read = true;
   if (!common_setup.cfg_loaded) {
     // No parameter set yet: the connected device's set becomes the edited one. The set counts
     // as present before the window is refreshed, so the access state sees it. The line is not
     // needed any more in this cycle, and a file error of the restore point may show a dialog.
-    modb_serial.close_com();
+    port.close_com();
     dev_regs = ol_regs;
     common_setup.cfg_loaded = true;
     if (device_hooks().read_refresh) device_hooks().read_refresh();
@@ -135,11 +135,11 @@ bool read_online_params(const t_poll_view& view) {
   return true;
 }
 
-poll_outcome run_cycle(const t_poll_view& view) {
-  if (!open_claimed_port(common_setup.com_num)) return poll_outcome::no_port;
-  if (!poll_request(modb_serial, common_setup.mod_addr, ol_regs, ol_status)) return poll_outcome::no_answer;
+poll_outcome run_cycle(TModbSerial& port, const t_poll_view& view) {
+  if (!open_claimed_port(port, common_setup.com_num)) return poll_outcome::no_port;
+  if (!poll_request(port, common_setup.mod_addr, ol_regs, ol_status)) return poll_outcome::no_answer;
   if (check_device_model() != 0) return poll_outcome::wrong_device;
-  if (!ol_params_read && !read_online_params(view)) return poll_outcome::no_answer;
+  if (!ol_params_read && !read_online_params(port, view)) return poll_outcome::no_answer;
   if (view.online_page_shown && view.online_page_shown() && view.apply)
     view.apply(update_online_values(ol_regs, ol_status, model_index(), common_setup.aout_mode));
   return poll_outcome::connected;
@@ -160,22 +160,23 @@ t_poll_cycle poll_cycle(bool off_line, const t_poll_view& view) {
   // Whatever must reach the device before the line is polled (an output left forced is
   // released first); its failure is told after the cycle, with the port closed.
   const QString before = run_before_access(device_use::polling);
-  c.outcome = run_cycle(view);
+  TModbSerial& port = modb_serial;  // the window's master
+  c.outcome = run_cycle(port, view);
   QString detail;
-  if (c.outcome == poll_outcome::no_port) detail = port_failure_detail(modb_serial, common_setup.com_num);
-  if (c.outcome == poll_outcome::no_answer) detail = no_answer_detail(modb_serial, common_setup.mod_addr);
+  if (c.outcome == poll_outcome::no_port) detail = port_failure_detail(port, common_setup.com_num);
+  if (c.outcome == poll_outcome::no_answer) detail = no_answer_detail(port, common_setup.mod_addr);
   c.report = poll_report(c.outcome, poll_err_cnt, detail);
   poll_err_cnt = c.report.err_cnt;
   if (c.report.clear_params_read) ol_params_read = false;
   show_status(0, c.report.panel0);
   if (c.report.set_panel1) show_status(1, c.report.panel1);
-  modb_serial.close_com();
-  if (c.report.off_line) modb_serial.release_claim();
+  port.close_com();
+  if (c.report.off_line) port.release_claim();
   poll_busy = false;
   // Another program (or a second copy of this one) holds the line: the status bar has no room
   // to say so, and the user asked to go on-line, so the refusal is told in full.
-  if (c.outcome == poll_outcome::no_port && modb_serial.last_port_fault() == port_fault::busy)
-    c.message = port_failure_text(modb_serial, common_setup.com_num);
+  if (c.outcome == poll_outcome::no_port && port.last_port_fault() == port_fault::busy)
+    c.message = port_failure_text(port, common_setup.com_num);
   if (!before.isEmpty()) c.message = c.message.isEmpty() ? before : before + QStringLiteral("\r\n\r\n") + c.message;
   return c;
 }

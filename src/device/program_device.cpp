@@ -29,8 +29,8 @@ QString memo_text() {
 
 bool serial_editable() { return device_hooks().serial_editable && device_hooks().serial_editable(); }
 
-int write_block(const t_reg_block& b) {
-  return modb_serial.set_mod_regs(common_setup.mod_addr, b.start, b.count, &dev_regs[b.start]);
+int write_block(TModbSerial& port, const t_reg_block& b) {
+  return port.set_mod_regs(common_setup.mod_addr, b.start, b.count, &dev_regs[b.start]);
 }
 
 QString model_name(int dev_mode) {
@@ -38,16 +38,16 @@ QString model_name(int dev_mode) {
   return m < 0 ? QString() : QString::fromUtf8(dev_tab[m].name);
 }
 
-bool open_port() {
-  if (modb_serial.setup_port(common_setup.com_num, 2, parity_even)) return true;
-  device_error(port_failure_text(modb_serial));
+bool open_port(TModbSerial& port) {
+  if (port.setup_port(common_setup.com_num, 2, parity_even)) return true;
+  device_error(port_failure_text(port));
   return false;
 }
 
 // One read-back request into chk_regs; a device that does not answer is reported.
-bool read_back(int start, int count) {
-  if (modb_serial.get_mod_regs(common_setup.mod_addr, start, count, &chk_regs[start]) == 0) return true;
-  device_error(no_answer_text(modb_serial, common_setup.mod_addr));
+bool read_back(TModbSerial& port, int start, int count) {
+  if (port.get_mod_regs(common_setup.mod_addr, start, count, &chk_regs[start]) == 0) return true;
+  device_error(no_answer_text(port, common_setup.mod_addr));
   return false;
 }
 
@@ -132,7 +132,7 @@ bool confirm_serial_overwrite() {
                       msg_text(kMsgContinueAnyway)) == kDlgConfirm;
 }
 
-t_write_report write_param_regs(bool with_cal) {
+t_write_report write_param_regs(TModbSerial& port, bool with_cal) {
   t_write_report w;
   dev_regs[kRegParamsStored] = 1;
   std::vector<t_reg_block> blocks = param_write_blocks(param_count(), with_cal, serial_editable());
@@ -147,7 +147,7 @@ t_write_report write_param_regs(bool with_cal) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       common_setup.comment_chg = false;
     }
-    if (write_block(blocks[i]) != 0) {
+    if (write_block(port, blocks[i]) != 0) {
       w.ok = false;
       w.failed = blocks[i];
       // Not in the device yet: the description is sent again by the next programming.
@@ -190,28 +190,28 @@ namespace {
 
 // The programming between the access guard and giving the timer back; every message and
 // question is shown with the port closed.
-program_outcome program_steps(bool with_cal) {
+program_outcome program_steps(TModbSerial& port, bool with_cal) {
   if (dlg_question(msg_text(kMsgOverwrite)) != kDlgConfirm) return program_outcome::declined;
   set_busy_cursor(true);
-  if (!open_port()) return program_outcome::no_port;
-  if (!read_back(0, kCheckRegCount)) return program_outcome::no_answer;
+  if (!open_port(port)) return program_outcome::no_port;
+  if (!read_back(port, 0, kCheckRegCount)) return program_outcome::no_answer;
   // A set of another model would land in registers that mean something else in this device.
   if (const t_model_refusal r = check_set_model(chk_regs, common_setup.dev_mode); r.outcome != program_outcome::ok) {
     device_error(r.text);
     return r.outcome;
   }
-  if (!read_back(kSerialReg, 4)) return program_outcome::no_answer;
+  if (!read_back(port, kSerialReg, 4)) return program_outcome::no_answer;
   if (device_aout_mode() != common_setup.aout_mode) {
     device_error(msg_text(kMsgJumperMismatch));
     return program_outcome::jumper;
   }
-  modb_serial.close_com();  // no question waits with the line held
+  port.close_com();  // no question waits with the line held
   set_busy_cursor(false);
   if (!confirm_serial_overwrite()) return program_outcome::serial_kept;
 
   set_busy_cursor(true);
-  if (!open_port()) return program_outcome::no_port;
-  const t_write_report w = write_param_regs(with_cal);
+  if (!open_port(port)) return program_outcome::no_port;
+  const t_write_report w = write_param_regs(port, with_cal);
   if (!w.ok) {
     device_error(write_failure_text(w));
     return w.requests_done == 0 ? program_outcome::write_failed : program_outcome::partly_written;
@@ -225,7 +225,8 @@ program_outcome program_steps(bool with_cal) {
 
 program_outcome program_device(bool with_cal) {
   if (!begin_device_access()) return program_outcome::busy;
-  const program_outcome out = program_steps(with_cal);
+  // The window's master: device_error and device_info close its port before a message shows.
+  const program_outcome out = program_steps(modb_serial, with_cal);
   ol_params_read = false;
   set_poll_timer(true);
   set_busy_cursor(false);

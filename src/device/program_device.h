@@ -9,6 +9,8 @@
 
 namespace kvl {
 
+class TModbSerial;
+
 constexpr int kTextWriteChunk = 30;      // description registers per write request
 constexpr int kCalRegCount = 70;         // parameter registers 0 .. 69: calibration data
 constexpr int kRegParamsStored = 56;     // written with 1 after the parameter block
@@ -49,12 +51,12 @@ struct t_write_report {
   t_reg_block failed{};   // the request that failed (when !ok)
 };
 
-// The register writes of one programming over the open port: the parameter block requests,
+// The register writes of one programming over the open port of `port`: the parameter block requests,
 // then (when common_setup.comment_chg is set, after a pause of 100 ms) the description in
 // requests of 30. Register 56 is set to 1 in dev_regs and sent. The first failing request ends
 // it. When the description is not completely in the device, comment_chg stays set so that the
 // next programming sends it again.
-t_write_report write_param_regs(bool with_cal);
+t_write_report write_param_regs(TModbSerial& port, bool with_cal);
 
 // The step a write request belongs to, as the failure message names it ("Parameterblock
 // (Register 1070 bis 1122)", "Seriennummer (...)", "Speicherbefehl (Register 56)", "Beschreibung").

@@ -28,10 +28,10 @@ void panel_text(const QString& panel, const QString& text) {
 
 // Reads `count` registers from `start` into the same indices of `img`, in requests of at most
 // `chunk`. Stops at the first failing request; true when all succeeded.
-bool read_regs(reg_image& img, int start, int count, int chunk) {
+bool read_regs(TModbSerial& port, reg_image& img, int start, int count, int chunk) {
   for (int r = start, left = count; left > 0;) {
     const int n = std::min(left, chunk);
-    if (modb_serial.get_mod_regs(common_setup.mod_addr, r, n, &img[r]) != 0) return false;
+    if (port.get_mod_regs(common_setup.mod_addr, r, n, &img[r]) != 0) return false;
     r += n;
     left -= n;
   }
@@ -40,10 +40,10 @@ bool read_regs(reg_image& img, int start, int count, int chunk) {
 
 // The description: requests of 62 from 2000 until a block holds an end byte or all 1000
 // registers are read.
-bool read_description(reg_image& img) {
+bool read_description(TModbSerial& port, reg_image& img) {
   for (int i = 0; i < kTextRegCount;) {
     const int n = std::min(kTextRegCount - i, kTextReadChunk);
-    if (modb_serial.get_mod_regs(common_setup.mod_addr, kTextBase + i, n, &img[kTextBase + i]) != 0) return false;
+    if (port.get_mod_regs(common_setup.mod_addr, kTextBase + i, n, &img[kTextBase + i]) != 0) return false;
     if (text_block_end(img, kTextBase + i, n)) break;
     i += n;
   }
@@ -115,15 +115,15 @@ int check_device_model() {
 
 // ---------------------------------------------------------------------------
 
-bool read_param_regs(bool to_online) {
+bool read_param_regs(TModbSerial& port, bool to_online) {
   const int n = param_count();
-  if (to_online) return read_regs(ol_regs, kParamBase, n, kParamReadChunk);
+  if (to_online) return read_regs(port, ol_regs, kParamBase, n, kParamReadChunk);
 
   // The set is read into a copy and taken over only when it is complete, so that a broken
   // connection never leaves a mix of two parameter sets in the edited image.
   auto scratch = std::make_unique<reg_image>(dev_regs);
-  if (!read_regs(*scratch, kParamBase, n, kParamReadChunk)) return false;
-  if (!read_description(*scratch)) return false;
+  if (!read_regs(port, *scratch, kParamBase, n, kParamReadChunk)) return false;
+  if (!read_description(port, *scratch)) return false;
 
   dev_regs = *scratch;
   common_setup.cfg_loaded = true;
@@ -137,20 +137,22 @@ read_outcome read_device() {
   if (!begin_device_access()) return read_outcome::busy;
   set_busy_cursor(true);
 
+  // The window's master: device_error and device_info close its port before a message shows.
+  TModbSerial& port = modb_serial;
   read_outcome out = read_outcome::ok;
-  if (!modb_serial.setup_port(common_setup.com_num, 2, parity_even)) {
+  if (!port.setup_port(common_setup.com_num, 2, parity_even)) {
     out = read_outcome::no_port;
-    device_error(port_failure_text(modb_serial));
-  } else if (modb_serial.get_mod_regs(common_setup.mod_addr, 0, kIdentRegCount, &ol_regs[0]) != 0) {
+    device_error(port_failure_text(port));
+  } else if (port.get_mod_regs(common_setup.mod_addr, 0, kIdentRegCount, &ol_regs[0]) != 0) {
     out = read_outcome::no_answer;
-    device_error(no_answer_text(modb_serial, common_setup.mod_addr));
+    device_error(no_answer_text(port, common_setup.mod_addr));
   } else if (const int id = check_device_model(); id != 0) {
     out = id == 1 ? read_outcome::unknown_device : read_outcome::bad_firmware;
-  } else if (!read_param_regs(false)) {
+  } else if (!read_param_regs(port, false)) {
     out = read_outcome::read_failed;
     device_error(msg_text(kMsgReadError));
   } else {
-    modb_serial.close_com();  // the rest needs no line, and may show dialogs
+    port.close_com();  // the rest needs no line, and may show dialogs
     // A device a failed calibration left behind gets its own sensor type back first, so that
     // the window, the snapshot and a first restore point hold that type.
     offer_sens_type_restore();
@@ -163,7 +165,7 @@ read_outcome read_device() {
   }
 
   set_poll_timer(true);
-  modb_serial.close_com();
+  port.close_com();
   set_busy_cursor(false);
   calc_param_crc();
   return out;

@@ -7,6 +7,8 @@
 
 namespace kvl {
 
+class TModbSerial;
+
 // Largest function-3 request for the parameter block / for the description text.
 constexpr int kParamReadChunk = 125;
 constexpr int kTextReadChunk = 62;
@@ -43,7 +45,7 @@ int check_device_model();
 // Reads
 
 // Reads the parameter block of the current model (N = 140 or 127, requests of at most 125) at
-// common_setup.mod_addr over the open port.
+// common_setup.mod_addr over the open port of `port`.
 //  to_online true: into ol_regs.
 //  to_online false: the block and the description text (requests of 62 until a block holds an
 //    end byte, at most 1000 registers) into dev_regs; then cfg_loaded, comment_str and
@@ -51,7 +53,7 @@ int check_device_model();
 //    failure dev_regs and common_setup are as they were. The change snapshot compare_str is
 //    left to the caller: it is taken once the window shows the set (see read_device).
 // Returns true when every request succeeded.
-bool read_param_regs(bool to_online);
+bool read_param_regs(TModbSerial& port, bool to_online);
 
 // How a read ended.
 enum class read_outcome {

@@ -1,7 +1,8 @@
 #pragma once
-// Modbus RTU master over a serial port (POSIX termios).
+// The program's Modbus master: TModbSerial runs the transactions (modbus_master) in RTU framing
+// (rtu_framing) over its own serial port (termios_port), or over another byte port given to it.
 //
-// TModbSerial owns one serial port and runs one blocking transaction at a time:
+// TModbSerial runs one blocking transaction at a time:
 // function 3 (read holding registers), function 16 (write multiple registers) and
 // function 200 (block read of 64 words from a 32-bit start address).
 //
@@ -16,90 +17,28 @@
 // the tail of a late or over-long answer) is discarded, and the request goes out only after
 // 3.5 character times without traffic.
 //
-// Port numbers 1..256 name device files: an entry "COM<n>" in the ports folder
-// (usually a symbolic link) wins; otherwise COM1..32 = /dev/ttyS0..31,
-// COM33..64 = /dev/ttyUSB0..31, COM65..96 = /dev/ttyACM0..31.
-#include <termios.h>
-
-#include <array>
-#include <cstddef>
+// Port numbers 1..256 name device files (see termios_port.h).
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "modbus/byte_port.h"
+#include "modbus/framing.h"
+#include "modbus/modbus_master.h"
+#include "modbus/rtu_framing.h"
+#include "modbus/termios_port.h"
+
 namespace kvl {
-
-using Byte_Pointer = std::uint8_t*;
-using int_pointer = std::int32_t*;
-
-constexpr int max_baud_idx = 6;
-constexpr int kComPortCount = 256;      // port numbers 1 .. 256
-constexpr int kModBufSize = 1025;       // frame buffers
-constexpr int kTxQueueSize = 1024;      // transmit queue the room is measured against
-constexpr int kMaxReadRegs = 125;       // largest function-3 request
-constexpr int kMaxWriteRegs = 123;      // largest function-16 request
-constexpr int kMmcWords = 64;           // words of a function-200 answer
-
-// Baud rate by baud index.
-inline constexpr std::array<int, max_baud_idx + 1> baud_tab = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
-// Milliseconds per character by baud index, used for the answer time-out.
-inline constexpr std::array<float, max_baud_idx + 1> char_time_tab = {4.8f, 2.4f, 1.2f, 0.6f, 0.26f, 0.17f, 0.087f};
-
-// Parity codes (passed through as given by the caller).
-enum parity_code : int { parity_none = 0, parity_odd = 1, parity_even = 2, parity_mark = 3, parity_space = 4 };
-
-// Answer time-out in ms: trunc((sent + expected) * ms-per-char) + 70, the product taken in
-// 32-bit floating point. Returns 70 for a baud index outside 0..6.
-int answer_timeout_ms(int char_send_cnt, int expected_len, int baud_idx);
-
-// Time one character takes on the line in microseconds (11 bits: start, 8 data, parity, stop).
-// 0 for a baud index outside 0..6.
-int char_time_us(int baud_idx);
-// Silence that must precede a request: 3.5 character times (4011 us at 9600 baud), at least
-// 1750 us, the fixed value the Modbus serial line standard asks for above 19200 baud.
-int frame_silence_us(int baud_idx);
-
-// How a transaction ended. Callers of the transactions see only the result code
-// (result_code); the distinction is for diagnosis and for tests.
-enum class transaction_result {
-  ok,             // answer complete, CRC correct
-  timeout,        // no complete answer before the time-out
-  crc_error,      // answer complete, CRC wrong
-  exception,      // exception answer (function code | 0x80, exception code, correct CRC)
-  no_port,        // port not open (or lost while the request was prepared)
-  bad_request,    // arguments the request cannot carry
-  no_room,        // transmit queue stayed full
-  write_refused,  // the port refused the request
-  port_lost,      // the port vanished while the answer was awaited
-};
-// 0 for ok, 3 for crc_error, 2 for everything else (an exception answer included).
-int result_code(transaction_result r);
-const char* result_name(transaction_result r);
-
-// Why the last Open_Com or claim_port failed.
-enum class port_fault {
-  none,            // the last attempt succeeded
-  no_device,       // no device file for that number, or ENOENT / ENODEV / ENXIO
-  permission,      // EACCES / EPERM: the user may not open the device
-  busy,            // another program or another master holds it (flock, TIOCEXCL, EBUSY)
-  not_a_terminal,  // the file is no serial device
-  settings,        // the line settings were refused (or the arguments name none)
-  other,
-};
-const char* port_fault_name(port_fault f);
-
-// Device file for port number n: "<ports_dir>/COM<n>" when that entry exists (lstat),
-// else the built-in table for 1..96, else "" (no device for that number).
-std::string port_device_path(const std::string& ports_dir, int port_num);
-
-// Name of the group owning a device file (links followed), e.g. "dialout"; "" when the file or
-// its group is unknown. Lets the window say which group membership gives access to a port.
-std::string device_group_name(const std::string& path);
 
 class TModbSerial {
  public:
+  // Transactions over the own serial port.
   TModbSerial();
-  ~TModbSerial();  // closes the port (restoring its previous line settings) and drops a claim
+  // Transactions over `port` (which outlives the master) instead: Open_Com and setup_port open
+  // it (its open(): it knows its own settings), close_com closes it. Claims and the port table
+  // still concern the serial ports.
+  explicit TModbSerial(byte_port& port);
+  ~TModbSerial();  // closes the own port (restoring its previous line settings) and drops a claim
   TModbSerial(const TModbSerial&) = delete;
   TModbSerial& operator=(const TModbSerial&) = delete;
 
@@ -125,38 +64,40 @@ class TModbSerial {
   // same file, whatever path leads to it) goes ahead. False, with last_port_fault(), when the
   // port cannot be claimed (busy when someone else holds it). A claim on another port is
   // given up first; claiming the claimed port again is true at once.
-  bool claim_port(int port_num);
+  bool claim_port(int port_num) { return serial_.claim(port_num); }
   // Gives the claim up (nothing when none is held).
-  void release_claim();
+  void release_claim() { serial_.release_claim(); }
   // Port number of the claim, 0 when none. A claim whose device has vanished is dropped by
   // the next port operation or transaction that notices it.
-  int claimed_port() const { return claim_fd_ >= 0 ? claim_port_ : 0; }
+  int claimed_port() const { return serial_.claimed_port(); }
 
   // Why the last Open_Com / claim_port failed (none when it succeeded), the device file it
   // tried ("" when the number names none) and the system's error number (0 when none).
-  port_fault last_port_fault() const { return port_fault_; }
-  const std::string& last_port_path() const { return port_path_; }
-  int last_port_errno() const { return port_errno_; }
+  port_fault last_port_fault() const;
+  const std::string& last_port_path() const;
+  int last_port_errno() const;
 
   // Folder whose entries "COM<n>" map port numbers to device files (empty: none).
-  void set_ports_dir(const std::string& dir) { ports_dir_ = dir; }
-  const std::string& ports_dir() const { return ports_dir_; }
-  std::string device_path(int port_num) const { return port_device_path(ports_dir_, port_num); }
+  void set_ports_dir(const std::string& dir) { serial_.set_ports_dir(dir); }
+  const std::string& ports_dir() const { return serial_.ports_dir(); }
+  std::string device_path(int port_num) const { return serial_.device_path(port_num); }
 
   // ---- properties ----
   int max_baud_index() const { return max_baud_idx; }
-  bool is_open() const { return hComPort >= 0; }
-  int baud_index() const { return baud_idx; }
-  int parity_mode() const { return parity_idx; }
-  int com_index() const { return com_idx; }
+  bool is_open() const { return port_->is_open(); }
+  int baud_index() const { return baud_idx_; }
+  int parity_mode() const { return parity_idx_; }
+  int com_index() const { return com_idx_; }
+  // The port the transactions use: the own serial port unless another was given.
+  byte_port& port() const { return *port_; }
   // Diagnosis only.
-  int last_error() const { return last_err; }
-  int send_error_code() const { return send_err_code; }
-  int chars_sent() const { return char_send_cnt; }
+  int last_error() const { return port_->last_error(); }
+  int send_error_code() const { return master_.send_error_code(); }
+  int chars_sent() const { return master_.chars_sent(); }
   // How the last transaction ended, and the exception code of its answer (0 unless it was an
   // exception answer).
-  transaction_result last_result() const { return last_result_; }
-  int last_exception_code() const { return last_exception_; }
+  transaction_result last_result() const { return master_.last_result(); }
+  int last_exception_code() const { return master_.last_exception_code(); }
 
   // ---- transactions ----
   // Reads mod_cnt (1..125) registers from mod_strt; on 0 stores them sign-extended in input_tab[0..n-1].
@@ -181,76 +122,22 @@ class TModbSerial {
   static void calc_crc(const std::uint8_t* clc_buf, int clc_len, std::uint8_t& uchCRCHi, std::uint8_t& uchCRCLo);
 
  private:
-  enum class fetch { data, none, lost };
+  bool own_port() const { return port_ == &serial_; }
+  // After a transaction: a claim whose device has gone is dropped once a transaction found the
+  // port missing or lost. Returns rc.
+  int settle(int rc);
 
-  // ---- port layer (serial_port.cpp) ----
-  struct opened {
-    int fd = -1;       // -1 when the open failed
-    bool locked = false;  // fd holds its own flock (not when our claim stands in)
-    port_fault fault = port_fault::none;
-    int err = 0;
-    std::string path;  // the device file, links resolved where they resolve
-  };
-  // Opens the device of port_num for exclusive use (a terminal, nobody else's TIOCEXCL, our
-  // flock unless our claim covers the device). No line settings.
-  opened open_device(int port_num) const;
-  void release_device(int fd, bool excl, bool locked);
-  bool apply_line_settings(int fd, int baud, int parity, termios& before);
-  void set_port_fault(port_fault f, int err);
-  void drop_claim_if_gone();
-  void discard_input();
-
-  // ---- transactions (serial_io.cpp) ----
-  int finish(transaction_result r);  // records the outcome, returns its result code
-  void wait_line_quiet();
-  transaction_result prepare_request();
-  transaction_result transact(int len, int mod_addr, int expected_len);  // send + wait
-  transaction_result send_frame(int len);
-  transaction_result wait_response(int mod_addr, int func, int expected_len);
-  bool exception_answer(int func);
-  bool more_bytes_follow();
-  int next_rec_char();
-  fetch read_input(std::uint8_t* buf, int max_len);
-  fetch wait_input(long long deadline_ms);
-  int resp_word(int p) const;
-  void put_header(int mod_addr, int func, std::uint32_t first, std::uint32_t second);
-
-  std::array<std::uint8_t, kModBufSize> mod_read{};
-  std::array<std::uint8_t, kModBufSize> send_buf{};
-  std::array<std::uint8_t, kModBufSize> rec_buf{};
-  int scan_buf_pos = 0;
-  int inp_data_len = 0;
-  int hComPort = -1;
-  int last_err = 0;
-  int com_idx = 0;
-  int baud_idx = 0;
-  int parity_idx = 0;
-  int send_err_code = 0;
-  int char_send_cnt = 0;
-
-  // What close_com gives back.
-  termios saved_tio_{};
-  bool tio_saved_ = false;
-  bool excl_set_ = false;
-  bool port_locked_ = false;  // hComPort holds its own flock (not when the claim stands in)
-  int saved_serial_flags_ = 0;
-  bool serial_flags_changed_ = false;
-  bool port_lost_ = false;  // set by a failing port operation of the running transaction
-
-  // When the line may carry the next request: the last byte received, or the estimated end of
-  // the last request on the line, plus the frame silence (CLOCK_MONOTONIC, microseconds).
-  long long line_quiet_at_us_ = 0;
-
-  transaction_result last_result_ = transaction_result::ok;
-  int last_exception_ = 0;
-
-  int claim_fd_ = -1;
-  int claim_port_ = 0;
-  port_fault port_fault_ = port_fault::none;
-  std::string port_path_;
-  int port_errno_ = 0;
-
-  std::string ports_dir_;
+  termios_port serial_;
+  rtu_framing framing_;
+  byte_port* port_;
+  modbus_master master_;
+  int com_idx_ = 0;
+  int baud_idx_ = 0;
+  int parity_idx_ = 0;
+  // The outcome of the last Open_Com of a port given from outside.
+  port_fault other_fault_ = port_fault::none;
+  int other_errno_ = 0;
+  std::string other_path_;
 };
 
 // The program's single bus master.

@@ -365,7 +365,7 @@ TEST_F(ReadDevice, PollingReadGoesToTheOnlineImageOnly) {
   set_model(m_vaq21, 0);
   const reg_image before = dev_regs;
   ASSERT_TRUE(modb_serial.setup_port(kCom, 2, 2));
-  ASSERT_TRUE(read_param_regs(true));
+  ASSERT_TRUE(read_param_regs(modb_serial, true));
   EXPECT_EQ(request_shape(), (std::vector<shape>{{3, 1000, 125}, {3, 1125, 15}}));
   EXPECT_TRUE(dev_regs == before);
   EXPECT_EQ(unpack_text(ol_regs, kParamBase + 123, 8), "ONLINE01");

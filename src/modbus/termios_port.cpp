@@ -1,5 +1,6 @@
-// Port layer of TModbSerial: the port map, opening and closing a port with its line settings,
-// the claim that keeps a port ours across opens, and why an open failed.
+// The serial line as a byte port: the port map, opening and closing a port with its line
+// settings, the claim that keeps a port ours across opens, why an open failed, and the bytes
+// going in and out.
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/serial.h>
@@ -7,14 +8,16 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <vector>
 
-#include "modbus/serial_io.h"
+#include "modbus/termios_port.h"
 
 namespace kvl {
 
@@ -31,6 +34,23 @@ constexpr std::array<builtin_range, 3> kBuiltin = {{{1, "/dev/ttyS"}, {33, "/dev
 constexpr int kBuiltinSpan = 32;
 
 constexpr int kOpenFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+
+// A character on the line: start bit, 8 data bits, parity (or a second stop bit), stop bit.
+constexpr int kCharBits = 11;
+// The Modbus serial line standard fixes the frame silence above 19200 baud.
+constexpr int kMinFrameSilenceUs = 1750;
+
+void sleep_ms(int ms) {
+  timespec ts{0, static_cast<long>(ms) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+// The poll time-out from now_us to deadline_us.
+timespec poll_time(long long now_us, long long deadline_us) {
+  const long long rem = deadline_us - now_us;
+  return timespec{static_cast<time_t>(rem / 1000000), static_cast<long>(rem % 1000000) * 1000};
+}
 
 void set_line(termios& tio, int baud, int parity) {
   tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
@@ -114,6 +134,24 @@ bool exclusive_elsewhere(int fd) {
 
 }  // namespace
 
+int answer_timeout_ms(int char_send_cnt, int expected_len, int baud_idx) {
+  if (baud_idx < 0 || baud_idx > max_baud_idx) return 70;
+  const float t = static_cast<float>(char_send_cnt + expected_len) * char_time_tab[static_cast<std::size_t>(baud_idx)];
+  return static_cast<int>(t) + 70;
+}
+
+int char_time_us(int baud_idx) {
+  if (baud_idx < 0 || baud_idx > max_baud_idx) return 0;
+  const int baud = baud_tab[static_cast<std::size_t>(baud_idx)];
+  return (kCharBits * 1000000 + baud - 1) / baud;
+}
+
+int frame_silence_us(int baud_idx) {
+  if (baud_idx < 0 || baud_idx > max_baud_idx) return kMinFrameSilenceUs;
+  const int baud = baud_tab[static_cast<std::size_t>(baud_idx)];
+  return std::max(kMinFrameSilenceUs, (kCharBits * 3500000 + baud - 1) / baud);
+}
+
 std::string port_device_path(const std::string& ports_dir, int port_num) {
   if (port_num < 1 || port_num > kComPortCount) return {};
   if (!ports_dir.empty()) {
@@ -152,19 +190,17 @@ const char* port_fault_name(port_fault f) {
   return "other";
 }
 
-TModbSerial::TModbSerial() = default;
-
-TModbSerial::~TModbSerial() {
-  close_com();
+termios_port::~termios_port() {
+  close();
   release_claim();
 }
 
-void TModbSerial::set_port_fault(port_fault f, int err) {
-  port_fault_ = f;
-  port_errno_ = err;
+void termios_port::set_fault(port_fault f, int err) {
+  fault_ = f;
+  fault_errno_ = err;
 }
 
-TModbSerial::opened TModbSerial::open_device(int port_num) const {
+termios_port::opened termios_port::open_device(int port_num) const {
   opened o;
   const std::string path = device_path(port_num);
   o.path = resolved_path(path);
@@ -198,151 +234,136 @@ TModbSerial::opened TModbSerial::open_device(int port_num) const {
   return o;
 }
 
-void TModbSerial::release_device(int fd, bool excl, bool locked) {
+void termios_port::release_device(int fd, bool excl, bool locked) {
   if (excl) ::ioctl(fd, TIOCNXCL);
   if (locked) ::flock(fd, LOCK_UN);
   ::close(fd);
 }
 
-// Applies the line settings; `before` receives what close_com gives back.
-bool TModbSerial::apply_line_settings(int fd, int baud, int parity, termios& before) {
+// Applies the line settings; `before` receives what close gives back.
+bool termios_port::apply_line_settings(int fd, int baud, int parity, termios& before) {
   if (::tcgetattr(fd, &before) != 0) {
-    last_err = errno;
-    set_port_fault(port_fault::settings, last_err);
+    last_err_ = errno;
+    set_fault(port_fault::settings, last_err_);
     return false;
   }
   termios want = before;
   set_line(want, baud, parity);
   if (::tcsetattr(fd, TCSANOW, &want) == 0) return true;
-  last_err = errno;
+  last_err_ = errno;
   // Some lines drop the parity on the first setting and refuse every later one (EINVAL); a
   // line that already holds what we ask for is usable as it is.
   termios have{};
   if (::tcgetattr(fd, &have) == 0 && line_holds(want, have)) return true;
   ::tcsetattr(fd, TCSANOW, &before);
-  set_port_fault(port_fault::settings, last_err);
+  set_fault(port_fault::settings, last_err_);
   return false;
 }
 
-void TModbSerial::discard_input() {
-  scan_buf_pos = 0;
-  inp_data_len = 0;
-  if (hComPort >= 0) ::tcflush(hComPort, TCIOFLUSH);
-}
-
-bool TModbSerial::Open_Com(int port_idx, int curr_baud, int parity_l) {
-  com_idx = port_idx;
-  baud_idx = curr_baud;
-  parity_idx = parity_l;
-  close_com();
+bool termios_port::open(int port_idx, int curr_baud, int parity_l) {
+  port_num_ = port_idx;
+  baud_idx_ = curr_baud;
+  parity_ = parity_l;
+  close();
   if (curr_baud < 0 || curr_baud > max_baud_idx || parity_l < parity_none || parity_l > parity_space) {
-    last_err = EINVAL;
-    port_path_ = resolved_path(device_path(port_idx));
-    set_port_fault(port_fault::settings, EINVAL);
+    last_err_ = EINVAL;
+    path_ = resolved_path(device_path(port_idx));
+    set_fault(port_fault::settings, EINVAL);
     return false;
   }
   const opened o = open_device(port_idx);
-  port_path_ = o.path;
+  path_ = o.path;
   if (o.fd < 0) {
-    set_port_fault(o.fault, o.err);
+    set_fault(o.fault, o.err);
     return false;
   }
   excl_set_ = ::ioctl(o.fd, TIOCEXCL) == 0;
   termios before{};
   if (!apply_line_settings(o.fd, curr_baud, parity_l, before)) {
-    // A port whose settings did not apply is not kept: a later setup_port must not reuse it.
+    // A port whose settings did not apply is not kept: a later open must not reuse it.
     release_device(o.fd, excl_set_, o.locked);
     excl_set_ = false;
     return false;
   }
-  hComPort = o.fd;
-  port_locked_ = o.locked;
+  fd_ = o.fd;
+  locked_ = o.locked;
   saved_tio_ = before;
   tio_saved_ = true;
 
   // USB adapters otherwise hold answers back by their latency timer; refusal is no error.
   serial_flags_changed_ = false;
   serial_struct ss{};
-  if (::ioctl(hComPort, TIOCGSERIAL, &ss) == 0 && (ss.flags & ASYNC_LOW_LATENCY) == 0) {
+  if (::ioctl(fd_, TIOCGSERIAL, &ss) == 0 && (ss.flags & ASYNC_LOW_LATENCY) == 0) {
     saved_serial_flags_ = ss.flags;
     ss.flags |= ASYNC_LOW_LATENCY;
-    serial_flags_changed_ = ::ioctl(hComPort, TIOCSSERIAL, &ss) == 0;
+    serial_flags_changed_ = ::ioctl(fd_, TIOCSSERIAL, &ss) == 0;
   }
   // What the line delivered before (even while the port was closed: a terminal keeps its
   // input queue between opens) belongs to nobody.
-  discard_input();
-  set_port_fault(port_fault::none, 0);
+  ::tcflush(fd_, TCIOFLUSH);
+  set_fault(port_fault::none, 0);
   return true;
 }
 
-bool TModbSerial::setup_port(int port_id, int baud_id, int parity_id) {
-  if (is_open() && port_id == com_idx && baud_id == baud_idx && parity_id == parity_idx) return true;
-  return Open_Com(port_id, baud_id, parity_id);
-}
+bool termios_port::open() { return open(port_num_, baud_idx_, parity_); }
 
-void TModbSerial::close_com() {
-  scan_buf_pos = 0;
-  inp_data_len = 0;
-  if (hComPort >= 0) {
+void termios_port::close() {
+  if (fd_ >= 0) {
     // Failures here (a port that has vanished) change nothing: the handle is given back all the same.
     if (serial_flags_changed_) {
       serial_struct ss{};
-      if (::ioctl(hComPort, TIOCGSERIAL, &ss) == 0) {
+      if (::ioctl(fd_, TIOCGSERIAL, &ss) == 0) {
         ss.flags = saved_serial_flags_;
-        ::ioctl(hComPort, TIOCSSERIAL, &ss);
+        ::ioctl(fd_, TIOCSSERIAL, &ss);
       }
     }
-    if (tio_saved_) ::tcsetattr(hComPort, TCSANOW, &saved_tio_);
-    release_device(hComPort, excl_set_, port_locked_);
-    hComPort = -1;
+    if (tio_saved_) ::tcsetattr(fd_, TCSANOW, &saved_tio_);
+    release_device(fd_, excl_set_, locked_);
+    fd_ = -1;
     tio_saved_ = false;
     excl_set_ = false;
-    port_locked_ = false;
+    locked_ = false;
     serial_flags_changed_ = false;
   }
   drop_claim_if_gone();
 }
 
-int TModbSerial::get_baud_value(int idx) const {
-  if (idx < 0 || idx > max_baud_idx) return 0;
-  return baud_tab[static_cast<std::size_t>(idx)];
-}
-
-int TModbSerial::fill_com_table(bool* com_tab, int tab_len) {
-  close_com();
-  if (com_tab == nullptr) return 0;
+void termios_port::probe(bool* com_tab, int tab_len) const {
+  if (com_tab == nullptr) return;
   for (int k = 1; k <= tab_len; ++k) {
     const opened o = open_device(k);
     com_tab[k - 1] = o.fd >= 0;
-    if (o.fd >= 0) release_device(o.fd, false, o.locked);
+    if (o.fd >= 0) {
+      if (o.locked) ::flock(o.fd, LOCK_UN);
+      ::close(o.fd);
+    }
   }
-  return 0;
 }
 
 // ---------------------------------------------------------------- claim
 
-bool TModbSerial::claim_port(int port_num) {
+bool termios_port::claim(int port_num) {
   drop_claim_if_gone();
   const std::string path = device_path(port_num);
-  port_path_ = resolved_path(path);
+  path_ = resolved_path(path);
   if (claim_fd_ >= 0 && claim_port_ == port_num && !path.empty() && same_file(claim_fd_, path)) {
-    set_port_fault(port_fault::none, 0);
+    set_fault(port_fault::none, 0);
     return true;
   }
   release_claim();
   if (path.empty()) {
-    set_port_fault(port_fault::no_device, ENOENT);
+    set_fault(port_fault::no_device, ENOENT);
     return false;
   }
   // Our own open port on this device holds TIOCEXCL (which keeps out any further open but
   // root's) and its own lock; both are ours, so they step aside for the claim.
-  const bool own_open = hComPort >= 0 && same_file(hComPort, path);
-  if (own_open && excl_set_) ::ioctl(hComPort, TIOCNXCL);
+  const bool own_open = fd_ >= 0 && same_file(fd_, path);
+  if (own_open && excl_set_) ::ioctl(fd_, TIOCNXCL);
   const int fd = ::open(path.c_str(), kOpenFlags);
   const int open_err = errno;
-  if (own_open && excl_set_) ::ioctl(hComPort, TIOCEXCL);
+  if (own_open && excl_set_) ::ioctl(fd_, TIOCEXCL);
   if (fd < 0) {
-    set_port_fault(fault_of_errno(open_err), open_err);
+    set_fault(fault_of_errno(open_err), open_err);
     return false;
   }
   int err = 0;
@@ -351,39 +372,39 @@ bool TModbSerial::claim_port(int port_num) {
   } else if (!own_open && exclusive_elsewhere(fd)) {
     err = EBUSY;
   } else {
-    if (own_open && port_locked_) ::flock(hComPort, LOCK_UN);
+    if (own_open && locked_) ::flock(fd_, LOCK_UN);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       err = errno == EWOULDBLOCK ? EBUSY : errno;
-      if (own_open && port_locked_) ::flock(hComPort, LOCK_EX | LOCK_NB);
+      if (own_open && locked_) ::flock(fd_, LOCK_EX | LOCK_NB);
     } else if (own_open) {
-      port_locked_ = false;
+      locked_ = false;
     }
   }
   if (err != 0) {
     ::close(fd);
-    set_port_fault(fault_of_errno(err), err);
+    set_fault(fault_of_errno(err), err);
     return false;
   }
   claim_fd_ = fd;
   claim_port_ = port_num;
-  set_port_fault(port_fault::none, 0);
+  set_fault(port_fault::none, 0);
   return true;
 }
 
-void TModbSerial::release_claim() {
+void termios_port::release_claim() {
   if (claim_fd_ < 0) return;
-  const bool port_under_claim = hComPort >= 0 && !port_locked_ && same_file(hComPort, claim_fd_);
+  const bool port_under_claim = fd_ >= 0 && !locked_ && same_file(fd_, claim_fd_);
   ::flock(claim_fd_, LOCK_UN);
   ::close(claim_fd_);
   claim_fd_ = -1;
   claim_port_ = 0;
   // An open port that relied on the claim goes on under its own lock.
-  if (port_under_claim) port_locked_ = ::flock(hComPort, LOCK_EX | LOCK_NB) == 0;
+  if (port_under_claim) locked_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
 }
 
 // A claimed device that has gone (adapter pulled, pseudo-terminal closed) reports a hang-up
 // or an error on the claim's descriptor; the descriptor is of no use any more and is closed.
-void TModbSerial::drop_claim_if_gone() {
+void termios_port::drop_claim_if_gone() {
   if (claim_fd_ < 0) return;
   pollfd p{claim_fd_, POLLIN, 0};
   if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
@@ -391,6 +412,110 @@ void TModbSerial::drop_claim_if_gone() {
     claim_fd_ = -1;
     claim_port_ = 0;
   }
+}
+
+// ---------------------------------------------------------------- bytes
+
+port_write termios_port::write(std::span<const std::uint8_t> data) {
+  if (fd_ < 0) {
+    last_err_ = EBADF;
+    return port_write::refused;
+  }
+  const int len = static_cast<int>(data.size());
+  bool room = false;
+  for (int i = 0; i < 10 && !room; ++i) {
+    int queued = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) {
+      last_err_ = errno;
+      return port_write::refused;
+    }
+    room = kTxQueueSize - queued >= len;
+    if (!room) sleep_ms(1);
+  }
+  if (!room) return port_write::no_room;
+  // The frame fits the queue; a short write only happens on a congested driver, so the rest gets
+  // as long as the frame itself takes on the line (plus the usual 70 ms) to go out.
+  const long long deadline = monotonic_us() + 1000LL * answer_timeout_ms(len, 0);
+  int done = 0;
+  while (done < len) {
+    const ssize_t w = ::write(fd_, data.data() + done, static_cast<std::size_t>(len - done));
+    if (w > 0) {
+      done += static_cast<int>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno == EAGAIN) {
+      const long long now = monotonic_us();
+      pollfd p{fd_, POLLOUT, 0};
+      const timespec ts = poll_time(now, deadline);
+      const int r = now < deadline ? ::ppoll(&p, 1, &ts, nullptr) : 0;
+      if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) continue;
+      if (r < 0 && errno == EINTR) continue;
+      last_err_ = r == 0 ? EAGAIN : EIO;
+    } else {
+      last_err_ = w < 0 ? errno : EIO;
+    }
+    return port_write::refused;
+  }
+  return port_write::ok;
+}
+
+port_wake termios_port::wait_readable(long long now_us, long long deadline_us) {
+  for (;;) {
+    if (deadline_us <= now_us) return {port_wait::timeout, now_us};
+    if (fd_ < 0) return {port_wait::lost, now_us};
+    pollfd p{fd_, POLLIN, 0};
+    const timespec ts = poll_time(now_us, deadline_us);
+    const int r = ::ppoll(&p, 1, &ts, nullptr);
+    const int err = errno;
+    now_us = monotonic_us();
+    if (r < 0) {
+      if (err == EINTR) continue;
+      last_err_ = err;
+      return {port_wait::lost, now_us};
+    }
+    if (r == 0) continue;  // the loop re-checks the deadline
+    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      last_err_ = EIO;
+      return {port_wait::lost, now_us};
+    }
+    return {port_wait::readable, now_us};
+  }
+}
+
+int termios_port::read(std::span<std::uint8_t> buf) {
+  if (fd_ < 0) {
+    last_err_ = EBADF;
+    return -1;
+  }
+  for (;;) {
+    const ssize_t n = ::read(fd_, buf.data(), buf.size());
+    if (n > 0) return static_cast<int>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return 0;
+    if (n < 0) {
+      last_err_ = errno;
+      return -1;
+    }
+    // A line without VMIN and VTIME reads nothing as 0 bytes; the input queue tells an empty
+    // line from a dead one (data announced but none to read: the device is gone).
+    int waiting = 0;
+    if (::ioctl(fd_, FIONREAD, &waiting) != 0) {
+      last_err_ = errno;
+      return -1;
+    }
+    if (waiting > 0) {
+      last_err_ = EIO;
+      return -1;
+    }
+    return 0;
+  }
+}
+
+bool termios_port::purge() {
+  if (fd_ >= 0 && ::tcflush(fd_, TCIOFLUSH) == 0) return true;
+  last_err_ = fd_ >= 0 ? errno : EBADF;
+  return false;
 }
 
 }  // namespace kvl

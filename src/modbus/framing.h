@@ -1,0 +1,51 @@
+#pragma once
+// How a Modbus request and its answer travel over a byte port. The transactions (modbus_master)
+// build the protocol data unit, a function code and its data; a framing puts it into the frame
+// of its link and takes the answer's unit out again. rtu_framing is the serial line's framing:
+// slave address, unit, CRC, on a line kept quiet before each request. A network link without
+// CRC and with a length in its header gets a framing of its own.
+#include <cstdint>
+#include <span>
+
+#include "modbus/byte_port.h"
+
+namespace kvl {
+
+// How a transaction ended. Callers of the transactions see only the result code
+// (result_code); the distinction is for diagnosis and for tests.
+enum class transaction_result {
+  ok,             // answer complete, CRC correct
+  timeout,        // no complete answer before the time-out
+  crc_error,      // answer complete, CRC wrong
+  exception,      // exception answer (function code | 0x80, exception code, correct CRC)
+  no_port,        // port not open (or lost while the request was prepared)
+  bad_request,    // arguments the request cannot carry
+  no_room,        // transmit queue stayed full
+  write_refused,  // the port refused the request
+  port_lost,      // the port vanished while the answer was awaited
+};
+// 0 for ok, 3 for crc_error, 2 for everything else (an exception answer included).
+int result_code(transaction_result r);
+const char* result_name(transaction_result r);
+
+// Largest protocol data unit: function code and 252 bytes of data.
+constexpr int kMaxPduSize = 253;
+
+class modbus_framing {
+ public:
+  virtual ~modbus_framing() = default;
+
+  // One exchange with slave `addr` over the open `port`: the link made ready for a request
+  // (what waits in it from before is discarded), the request `pdu` (function code and data)
+  // sent, the answer awaited. answer_len is the length of the unit of a normal answer (function
+  // code included): a frame that carries no length of its own is complete with it. On ok and
+  // on exception the answer's unit is in answer(); an exception answer's unit is the function
+  // code with bit 7 set and the exception code.
+  virtual transaction_result exchange(byte_port& port, int addr, std::span<const std::uint8_t> pdu,
+                                      int answer_len) = 0;
+  virtual std::span<const std::uint8_t> answer() const = 0;
+  // Bytes the last request that went out put on the link (0 before the first).
+  virtual int sent_bytes() const = 0;
+};
+
+}  // namespace kvl
