@@ -281,7 +281,8 @@ bool TModbSerial::exception_answer(int func) {
 
 transaction_result TModbSerial::wait_response(int mod_addr, int func, int expected_len) {
   const long long t0 = now_ms();
-  const int timeout = answer_timeout_ms(char_send_cnt, expected_len, baud_idx);
+  const int timeout =
+      answer_timeout_set_ > 0 ? answer_timeout_set_ : answer_timeout_ms(char_send_cnt, expected_len, baud_idx);
   const int addr = mod_addr & 0xFF;
   int stored = 0;
   for (;;) {

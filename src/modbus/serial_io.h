@@ -143,6 +143,11 @@ class TModbSerial {
   const std::string& ports_dir() const { return ports_dir_; }
   std::string device_path(int port_num) const { return port_device_path(ports_dir_, port_num); }
 
+  // Answer time-out of the transactions in ms instead of the one computed from the frame
+  // lengths and the baud rate (answer_timeout_ms); 0 (the default) computes it.
+  void set_answer_timeout_ms(int ms) { answer_timeout_set_ = ms > 0 ? ms : 0; }
+  int answer_timeout_setting() const { return answer_timeout_set_; }
+
   // ---- properties ----
   int max_baud_index() const { return max_baud_idx; }
   bool is_open() const { return hComPort >= 0; }
@@ -251,6 +256,7 @@ class TModbSerial {
   int port_errno_ = 0;
 
   std::string ports_dir_;
+  int answer_timeout_set_ = 0;
 };
 
 // The program's single bus master.
