@@ -10,7 +10,18 @@ namespace {
 
 QString key_of(const QString& section, const QString& caption) { return section + QChar(0x1F) + caption; }
 
+QString without_trailing_blanks(const QString& s) {
+  qsizetype n = s.size();
+  while (n > 0 && s[n - 1].isSpace()) --n;
+  return s.left(n);
+}
+
 }  // namespace
+
+QString t_set_param::shown() const {
+  const QString v = without_trailing_blanks(value), u = without_trailing_blanks(unit);
+  return u.isEmpty() ? v : v + QLatin1Char(' ') + u;
+}
 
 std::vector<t_set_param> set_params(const std::vector<t_view_line>& lines) {
   std::vector<t_set_param> out;

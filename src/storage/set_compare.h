@@ -17,8 +17,9 @@ struct t_set_param {
   QString caption;  // the caption of the line; for the error-reaction grid "<source> / <column>"
   QString value;    // as the window shows it
   QString unit;     // the unit label after the value (empty when the line has none)
-  // The value with its unit, as a person reads it.
-  QString shown() const { return unit.isEmpty() ? value : value + QLatin1Char(' ') + unit; }
+  // The value with its unit as a person reads it: the blanks that pad a text or a unit label
+  // of the device are not seen.
+  QString shown() const;
   bool operator==(const t_set_param&) const = default;
 };
 
