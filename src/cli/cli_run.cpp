@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -66,7 +69,6 @@ struct t_run {
   bool stderr_terminal = false;
   std::vector<std::pair<int, QString>> messages;  // form, text
   QString status1;                                // status panel 1 (identification results)
-  bool question_refused = false;
   std::unique_ptr<QTemporaryDir> private_ports;
 };
 
@@ -111,10 +113,7 @@ void progress_end() {
 // Questions: --yes answers them; on a terminal the user does; otherwise they are refused.
 bool ask(const QString& question) {
   if (g_run->yes) return true;
-  if (!g_run->stdin_terminal || !g_run->stderr_terminal) {
-    g_run->question_refused = true;
-    return false;
-  }
+  if (!g_run->stdin_terminal || !g_run->stderr_terminal) return false;
   progress_end();
   err_text(one_line(question) + QStringLiteral(" [y/N] "));
   std::string answer;
@@ -550,8 +549,12 @@ int cmd_program(const t_command_line& cl) {
     r.addr = addr;
     r.result = outcome_word(out);
     if (out != program_outcome::ok) {
-      r.message = one_line(reported_error(mark, g_run->question_refused ? QStringLiteral("question refused") : QString()));
-      if (r.message.isEmpty() && out == program_outcome::declined) r.message = QStringLiteral("not confirmed");
+      if (out == program_outcome::declined)
+        r.message = QStringLiteral("overwriting the device was not confirmed");
+      else if (out == program_outcome::serial_kept)
+        r.message = QStringLiteral("the device has another serial number; overwriting it was not confirmed");
+      else
+        r.message = one_line(reported_error(mark, QString()));
       results.push_back(r);
       continue;
     }
@@ -708,6 +711,19 @@ QStringList error_captions(const t_online_state& s, const char* suffix) {
   return out;
 }
 
+// Ctrl+C (or a termination request) ends the monitor after the cycle under way, so the port is
+// closed with its line settings given back and the log keeps its last row.
+volatile std::sig_atomic_t g_stop = 0;
+void request_stop(int) { g_stop = 1; }
+
+void sleep_unless_stopped(int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!g_stop && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::min(std::chrono::milliseconds(50),
+                                         std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()) +
+                                             std::chrono::milliseconds(1)));
+}
+
 int cmd_monitor(const t_command_line& cl) {
   QString error;
   int com = 0, addr = 0, interval = 1000, count = 0;
@@ -762,8 +778,12 @@ int cmd_monitor(const t_command_line& cl) {
   t_poll_view view;
   view.online_page_shown = [] { return true; };
   view.apply = [&s](const t_ui_update& u) { s.apply(u); };
-  for (int i = 0; count == 0 || i < count; ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+  g_stop = 0;
+  std::signal(SIGINT, request_stop);
+  std::signal(SIGTERM, request_stop);
+  for (int i = 0; (count == 0 || i < count) && !g_stop; ++i) {
+    if (i > 0) sleep_unless_stopped(interval);
+    if (g_stop) break;
     const QString time = QDateTime::currentDateTime().toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
                              .toString(Qt::ISODateWithMs);
     const t_poll_cycle c = poll_cycle(false, view);

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QThread>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 #include "cli_fixture.h"
 #include "core/common_data.h"
 #include "core/conversions.h"
+#include "modbus/serial_io.h"
 #include "storage/config_file.h"
 #include "storage/sum_file.h"
 
@@ -71,6 +73,32 @@ TEST_F(CliBus, PortsListTheSimulatorLineAsCom5) {
     EXPECT_EQ(o["device"].toString(), pty());
   }
   EXPECT_TRUE(seen) << r;
+}
+
+TEST_F(CliBus, PortsTellWhyAPortInUseCannotBeOpened) {
+  // Another program holds the line (the claim of the window's on-line mode).
+  TModbSerial other;
+  other.set_ports_dir((work() + "/ports").toStdString());
+  ASSERT_TRUE(other.claim_port(kCom));
+  const cli_result r = run({"ports", "--json"});
+  ASSERT_EQ(r.code, 0) << r;
+  bool seen = false;
+  for (const QJsonValue v : json_of(r).array()) {
+    const QJsonObject o = v.toObject();
+    if (o["port"].toString() != "COM5") continue;
+    seen = true;
+    EXPECT_FALSE(o["available"].toBool());
+    EXPECT_EQ(o["fault"].toString(), QString::fromLatin1(port_fault_name(port_fault::busy)));
+    EXPECT_TRUE(o["reason"].toString().contains("COM5")) << r;
+  }
+  EXPECT_TRUE(seen) << r;
+  const cli_result text = run({"ports"});
+  EXPECT_TRUE(text.out.contains(QRegularExpression("^COM5\\t\\S+\\tcannot be opened: ", QRegularExpression::MultilineOption))) << text;
+  // A read of that port is refused with the same reason, on one line.
+  const cli_result read = run({"read", "--port", "COM5", "--addr", "1", "-o", file("x.vaq")});
+  EXPECT_EQ(read.code, 1) << read;
+  EXPECT_TRUE(read.one_line_error()) << read;
+  EXPECT_FALSE(QFileInfo::exists(file("x.vaq")));
 }
 
 TEST_F(CliBus, ReadSavesTheDevicesSetAsTheWindowNamesIt) {
@@ -230,6 +258,27 @@ TEST_F(CliBus, MonitorWritesOneRowPerCycleWithRisingTimes) {
   QFile log(file("log.csv"));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   check(QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts));
+}
+
+TEST_F(CliBus, MonitorWithoutCountRunsUntilItIsAskedToEnd) {
+  QProcess p;
+  p.setProgram(cli_binary());
+  p.setArguments({"monitor", "--port", "COM5", "--addr", "2", "--interval", "0.1", "-o", file("endless.csv")});
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", cfg());
+  p.setProcessEnvironment(env);
+  p.start();
+  ASSERT_TRUE(p.waitForStarted(5000));
+  QFile log(file("endless.csv"));
+  for (int i = 0; i < 100 && (!log.exists() || log.size() < 200); ++i) QThread::msleep(50);
+  p.terminate();
+  ASSERT_TRUE(p.waitForFinished(5000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QStringList rows = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+  EXPECT_GE(rows.size(), 2);
+  for (const QString& row : rows) EXPECT_TRUE(row.endsWith(',') || row.endsWith(';') || row.startsWith("time")) << row.toStdString();
 }
 
 TEST_F(CliBus, MonitorGoesOffLineWhenTheDeviceStopsAnswering) {
