@@ -5,8 +5,8 @@
 
 namespace kvl::cli {
 
-const std::vector<t_command_spec>& command_specs() {
-  static const std::vector<t_command_spec> specs = {
+const std::vector<t_command_def>& command_defs() {
+  static const std::vector<t_command_def> defs = {
       {"ports", {}, {}, 0, 0},
       {"scan", {"--port", "--from", "--to", "--timeout", "--pause"}, {}, 0, 0},
       {"read", {"--port", "--addr", "-o"}, {"--yes"}, 0, 0},
@@ -15,18 +15,18 @@ const std::vector<t_command_spec>& command_specs() {
       {"export", {"-o"}, {"--yes"}, 1, 1},
       {"monitor", {"--port", "--addr", "--interval", "--count", "-o"}, {}, 0, 0},
   };
-  return specs;
+  return defs;
 }
 
-const t_command_spec* find_command(const QString& name) {
-  for (const t_command_spec& s : command_specs())
+const t_command_def* find_command(const QString& name) {
+  for (const t_command_def& s : command_defs())
     if (name == QLatin1String(s.name)) return &s;
   return nullptr;
 }
 
 std::optional<t_command_line> parse_command_line(const QStringList& argv, QString& error) {
   t_command_line cl;
-  const t_command_spec* spec = nullptr;
+  const t_command_def* def = nullptr;
   bool options_end = false;
   for (qsizetype i = 0; i < argv.size(); ++i) {
     const QString a = argv[i];
@@ -40,7 +40,7 @@ std::optional<t_command_line> parse_command_line(const QStringList& argv, QStrin
       continue;
     }
     if (!options_end && a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-      if (!spec) {
+      if (!def) {
         error = QStringLiteral("unknown option %1 (the command comes first; see --help)").arg(a);
         return std::nullopt;
       }
@@ -51,7 +51,7 @@ std::optional<t_command_line> parse_command_line(const QStringList& argv, QStrin
         value = a.mid(eq + 1);
         inline_value = true;
       }
-      if (spec->valued.count(name)) {
+      if (def->valued.count(name)) {
         if (!inline_value) {
           if (i + 1 >= argv.size()) {
             error = QStringLiteral("option %1 needs a value").arg(name);
@@ -64,7 +64,7 @@ std::optional<t_command_line> parse_command_line(const QStringList& argv, QStrin
           return std::nullopt;
         }
         cl.options[name] = value;
-      } else if (spec->flags.count(name)) {
+      } else if (def->flags.count(name)) {
         if (inline_value) {
           error = QStringLiteral("option %1 takes no value").arg(name);
           return std::nullopt;
@@ -76,9 +76,9 @@ std::optional<t_command_line> parse_command_line(const QStringList& argv, QStrin
       }
       continue;
     }
-    if (!spec) {
-      spec = find_command(a);
-      if (!spec) {
+    if (!def) {
+      def = find_command(a);
+      if (!def) {
         error = QStringLiteral("unknown command '%1' (commands: ports, scan, read, program, diff, export, monitor)").arg(a);
         return std::nullopt;
       }
@@ -88,16 +88,16 @@ std::optional<t_command_line> parse_command_line(const QStringList& argv, QStrin
     cl.args << a;
   }
   if (cl.has(QStringLiteral("--help")) || cl.has(QStringLiteral("--version"))) return cl;
-  if (!spec) {
+  if (!def) {
     error = QStringLiteral("no command given (see --help)");
     return std::nullopt;
   }
-  if (cl.args.size() < spec->min_args) {
+  if (cl.args.size() < def->min_args) {
     error = QStringLiteral("%1: missing argument (see --help)").arg(cl.command);
     return std::nullopt;
   }
-  if (cl.args.size() > spec->max_args) {
-    error = QStringLiteral("%1: unexpected argument '%2'").arg(cl.command, cl.args[spec->max_args]);
+  if (cl.args.size() > def->max_args) {
+    error = QStringLiteral("%1: unexpected argument '%2'").arg(cl.command, cl.args[def->max_args]);
     return std::nullopt;
   }
   return cl;
@@ -201,7 +201,10 @@ QString usage_text() {
       "  ports                         ports the program lists (with their device files), and\n"
       "                                ports that exist but cannot be opened, with the reason\n"
       "  scan --port P [--from A] [--to B] [--timeout MS] [--pause MS]\n"
-      "                                bus scan: address, model, serial number, tag per device\n"
+      "                                bus scan: address, model, serial number, tag per device;\n"
+      "                                addresses 1..247 by default, --timeout: answer time-out per\n"
+      "                                request (default: from the frame length at 9600 baud),\n"
+      "                                --pause: between two addresses (default 200)\n"
       "  read --port P --addr A -o FILE\n"
       "                                reads the device into a configuration file; FILE may be a\n"
       "                                folder (name: model_serial, extension by family)\n"
@@ -213,7 +216,9 @@ QString usage_text() {
       "                                exit 0 equal, 1 different, 2 error\n"
       "  export X -o OUT.csv           the export listing of a file or device (-o - : standard output)\n"
       "  monitor --port P --addr A [--interval S] [--count N] [-o LOG.csv]\n"
-      "                                online values as CSV (ISO 8601 time per row); Ctrl+C ends\n"
+      "                                online values once per interval (default 1 s) as CSV: time\n"
+      "                                (ISO 8601), measured value, output, alarms, error flags;\n"
+      "                                Ctrl+C ends it\n"
       "\n"
       "Ports: COMn as the program lists them (COM5), or a device path (/dev/ttyUSB0,\n"
       "/dev/serial/by-id/..., /dev/pts/N). Addresses: 1..247.\n"

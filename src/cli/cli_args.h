@@ -25,7 +25,7 @@ struct t_command_line {
 
 // What a command takes: options with a value and flags (long names with "--", "-o" for the
 // output). A few options are known to every command: --json, --help, --yes is not one of them.
-struct t_command_spec {
+struct t_command_def {
   const char* name;
   std::set<QString> valued;  // "--port", "-o", ...
   std::set<QString> flags;   // "--yes", ...
@@ -34,8 +34,8 @@ struct t_command_spec {
 };
 
 // The commands and what they take.
-const std::vector<t_command_spec>& command_specs();
-const t_command_spec* find_command(const QString& name);
+const std::vector<t_command_def>& command_defs();
+const t_command_def* find_command(const QString& name);
 
 // Splits argv (without the program name). "--opt=value" and "--opt value" both work for an
 // option with a value; "--" ends the options. --json, --help and --version are taken anywhere.
