@@ -771,8 +771,20 @@ int cmd_monitor(const t_command_line& cl) {
                            QStringLiteral("output"),  QStringLiteral("output_unit"), QStringLiteral("alarm1"),
                            QStringLiteral("alarm2"),  QStringLiteral("alarm3"),   QStringLiteral("alarm4"),
                            QStringLiteral("errors"),  QStringLiteral("error_memory"), QStringLiteral("status")};
-  if (!g_run->json && !emit_line(header.join(sep)))
-    return fail(kExitFailed, QStringLiteral("%1: cannot be written: %2").arg(log_path, log.errorString()));
+  // The log file is made with its first row, so a monitor that never reached its device leaves
+  // no file behind; on standard output the header comes at once.
+  bool header_due = !g_run->json;
+  auto emit_row = [&](const QString& row) -> bool {
+    if (header_due) {
+      if (!emit_line(header.join(sep))) return false;
+      header_due = false;
+    }
+    return emit_line(row);
+  };
+  if (log_path.isEmpty() && header_due) {
+    emit_line(header.join(sep));
+    header_due = false;
+  }
 
   t_online_state s;
   t_poll_view view;
@@ -798,6 +810,7 @@ int cmd_monitor(const t_command_line& cl) {
     const QStringList errors = ok ? error_captions(s, "a") : QStringList();
     const QStringList memory = ok ? error_captions(s, "m") : QStringList();
     const QString meas = ok ? s.text("pnl_ol_meas") : QString(), out = ok ? s.text("pnl_ol_out") : QString();
+    QString row;
     if (g_run->json) {
       QJsonArray al;
       for (const QString& a : alarms) al.append(a.isEmpty() ? QJsonValue() : QJsonValue(a == QLatin1String("1")));
@@ -810,12 +823,18 @@ int cmd_monitor(const t_command_line& cl) {
                           {QStringLiteral("errors"), QJsonArray::fromStringList(errors)},
                           {QStringLiteral("error_memory"), QJsonArray::fromStringList(memory)},
                           {QStringLiteral("status"), status}};
-      emit_line(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+      row = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
     } else {
       QStringList cells{time, meas, s.text("xlbl_ol_meas_u"), out, s.text("xlbl_ol_out_u")};
       cells << alarms << errors.join(QStringLiteral(" + ")) << memory.join(QStringLiteral(" + ")) << status;
       for (QString& cell : cells) cell = export_cell(cell, sep);
-      emit_line(cells.join(sep));
+      row = cells.join(sep);
+    }
+    // A first cycle that already ends the monitor (the port does not open) writes no log.
+    const bool nothing_logged = c.report.off_line && !log_path.isEmpty() && !log_open;
+    if (!nothing_logged && !emit_row(row)) {
+      poll_release_port();
+      return fail(kExitFailed, QStringLiteral("%1: cannot be written: %2").arg(log_path, log.errorString()));
     }
     if (c.report.off_line || !c.message.isEmpty()) {
       poll_release_port();
