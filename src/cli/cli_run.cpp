@@ -69,7 +69,8 @@ struct t_run {
   bool stderr_terminal = false;
   std::vector<std::pair<int, QString>> messages;  // form, text
   QString status1;                                // status panel 1 (identification results)
-  std::unique_ptr<QTemporaryDir> private_ports;
+  std::string work_ports;                        // the ports folder of the work directory
+  std::unique_ptr<QTemporaryDir> private_ports;  // links to device paths named on the command line
 };
 
 t_run* g_run = nullptr;
@@ -148,9 +149,10 @@ void init_program() {
     const QString ports = work_file_path(QStringLiteral("\\ports"));
     if (!ports.isEmpty()) {
       QDir().mkpath(ports);
-      modb_serial.set_ports_dir(QDir::toNativeSeparators(ports).toStdString());
+      g_run->work_ports = QDir::toNativeSeparators(ports).toStdString();
     }
   }
+  modb_serial.set_ports_dir(g_run->work_ports);
   set_message_handler(&on_message);
   set_file_error_hook([](const QString& text) { g_run->messages.emplace_back(form_error, text); });
   t_device_hooks h;
@@ -188,6 +190,7 @@ bool same_file(const std::string& a, const std::string& b) {
 // leads to it (the table or a link of the ports folder), else through a link in a private
 // ports folder for this run.
 bool use_port(const QString& text, int& com_num, QString& error) {
+  modb_serial.set_ports_dir(g_run->work_ports);  // a path named before may have put another there
   const t_port_name p = parse_port_name(text.toStdString());
   switch (p.kind) {
     case port_name_kind::invalid:
@@ -215,10 +218,11 @@ bool use_port(const QString& text, int& com_num, QString& error) {
       return true;
     }
   }
-  g_run->private_ports = std::make_unique<QTemporaryDir>();
+  if (!g_run->private_ports) g_run->private_ports = std::make_unique<QTemporaryDir>();
   const QString dir = g_run->private_ports->path();
   com_num = kComPortCount;
   const QString link = dir + QStringLiteral("/COM%1").arg(com_num);
+  QFile::remove(link);
   if (!g_run->private_ports->isValid() || ::symlink(p.path.c_str(), QFile::encodeName(link).constData()) != 0) {
     error = QStringLiteral("%1: cannot prepare the port").arg(text);
     return false;

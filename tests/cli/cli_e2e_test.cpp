@@ -211,6 +211,22 @@ TEST_F(CliBus, DiffOfADeviceAndTheFileItWasProgrammedFrom) {
   EXPECT_TRUE(d.out.contains("11111111 | 22222222")) << d;
 }
 
+TEST_F(CliBus, ADevicePathWithoutALinkWorksBesideAComPort) {
+  // A second line that no ports folder links: named by its device path only.
+  SimProcess other;
+  ASSERT_TRUE(other.start({"--device", "addr=1,model=VAQ21,serial=44444444,tag=KESSEL%201,text=Erster%20Kessel"}));
+  const QString path = QString::fromStdString(other.pty_path());
+  for (const QStringList& order : {QStringList{QStringLiteral("dev:%1:1").arg(path), "dev:COM5:1"},
+                                   QStringList{"dev:COM5:1", QStringLiteral("dev:%1:1").arg(path)}}) {
+    const cli_result d = run({"diff", order[0], order[1]});
+    EXPECT_EQ(d.code, 1) << d;
+    EXPECT_TRUE(d.out.contains("44444444") && d.out.contains("11111111")) << d;
+  }
+  const cli_result s = run({"scan", "--port", path, "--to", "2", "--pause", "0"});
+  EXPECT_EQ(s.code, 0) << s;
+  EXPECT_TRUE(s.out.contains("44444444")) << s;
+}
+
 TEST_F(CliBus, ExportOfAFileAndOfADevice) {
   const QString f = read_first();
   const cli_result r = run({"export", f, "-o", file("kessel.csv")});
