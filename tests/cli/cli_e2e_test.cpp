@@ -276,6 +276,24 @@ TEST_F(CliBus, MonitorWritesOneRowPerCycleWithRisingTimes) {
   check(QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts));
 }
 
+TEST_F(CliBus, MonitorNamesTheErrorFlagsAsTheStatusPageCaptionsThem) {
+  ASSERT_TRUE(sim_.ok("errors 2 72"));  // bits 3 and 6 of register 5
+  const cli_result r = run({"monitor", "--port", "COM5", "--addr", "2", "--count", "1", "--json"});
+  ASSERT_EQ(r.code, 0) << r;
+  const QJsonObject row = json_of(r).object();
+  EXPECT_EQ(row["errors"].toArray().size(), 2) << r;
+  EXPECT_EQ(row["error_memory"].toArray().size(), 2) << r;  // the memory collects the flags
+  for (const QJsonValue v : row["errors"].toArray()) EXPECT_FALSE(v.toString().isEmpty()) << r;
+  EXPECT_EQ(row["alarms"].toArray().size(), 4);
+  EXPECT_TRUE(row["alarms"].toArray()[3].isNull()) << r;  // a VAQ21 has three alarms
+  EXPECT_EQ(row["output_unit"].toString(), "mA");
+
+  ASSERT_TRUE(sim_.ok("errors 2 0"));
+  ASSERT_TRUE(sim_.ok("errmem 2 0"));
+  const cli_result clean = run({"monitor", "--port", "COM5", "--addr", "2", "--count", "1", "--json"});
+  EXPECT_TRUE(json_of(clean)["errors"].toArray().isEmpty()) << clean;
+}
+
 TEST_F(CliBus, MonitorWithoutCountRunsUntilItIsAskedToEnd) {
   QProcess p;
   p.setProgram(cli_binary());
