@@ -46,6 +46,19 @@ class modbus_framing {
   virtual std::span<const std::uint8_t> answer() const = 0;
   // Bytes the last request that went out put on the link (0 before the first).
   virtual int sent_bytes() const = 0;
+
+  // Answer time-out in ms instead of the port's own for the bytes sent and expected
+  // (byte_port::answer_timeout_ms); 0 (the default) uses the port's.
+  void set_answer_timeout_ms(int ms) { answer_timeout_set_ = ms > 0 ? ms : 0; }
+  int answer_timeout_setting() const { return answer_timeout_set_; }
+
+ protected:
+  int answer_timeout_for(const byte_port& port, int sent, int expected) const {
+    return answer_timeout_set_ > 0 ? answer_timeout_set_ : port.answer_timeout_ms(sent, expected);
+  }
+
+ private:
+  int answer_timeout_set_ = 0;
 };
 
 }  // namespace kvl

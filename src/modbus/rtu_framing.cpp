@@ -101,7 +101,7 @@ bool rtu_framing::exception_answer(byte_port& port, int func, bool more_read, lo
 // Collects the answer: expected_len bytes from the slave address on, then the CRC. The clock is
 // read once per wake-up of the port; the bytes of one wake-up are judged without it.
 transaction_result rtu_framing::receive(byte_port& port, int addr, int func, int expected_len, long long sent_at) {
-  const int timeout_ms = port.answer_timeout_ms(sent_, expected_len);
+  const int timeout_ms = answer_timeout_for(port, sent_, expected_len);
   // Over once more than timeout_ms whole milliseconds have passed.
   const long long deadline = sent_at + (static_cast<long long>(timeout_ms) + 1) * 1000;
   const int want = expected_len + 2;

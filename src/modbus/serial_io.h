@@ -82,6 +82,11 @@ class TModbSerial {
   const std::string& ports_dir() const { return serial_.ports_dir(); }
   std::string device_path(int port_num) const { return serial_.device_path(port_num); }
 
+  // Answer time-out of the transactions in ms instead of the one computed from the frame
+  // lengths and the baud rate (answer_timeout_ms); 0 (the default) computes it.
+  void set_answer_timeout_ms(int ms) { framing_.set_answer_timeout_ms(ms); }
+  int answer_timeout_setting() const { return framing_.answer_timeout_setting(); }
+
   // ---- properties ----
   int max_baud_index() const { return max_baud_idx; }
   bool is_open() const { return port_->is_open(); }
