@@ -99,6 +99,7 @@ t_form_state form_state(int model, int aout_mode, const reg_image& regs) {
 
 std::vector<int> sens_type_codes() {
   std::vector<int> c;
+  c.reserve(kSensorCount);
   for (int s = 0; s < kSensorCount; ++s) c.push_back(s);
   return c;
 }

@@ -33,7 +33,7 @@ bool leave_cal_mode(int sens_type) { return leave_cal_mode(modb_serial, sens_typ
 
 QString sens_type_label(int model, int sens_type) {
   if (sens_type >= 0 && sens_type < kSensorCount) {
-    const QString name = sensor_name_text(model, sens_type);
+    QString name = sensor_name_text(model, sens_type);
     if (!name.isEmpty()) return name;
   }
   return QString::number(sens_type);

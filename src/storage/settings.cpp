@@ -25,7 +25,7 @@ bool needs_escape(const QString& pass) {
 }
 
 QString encode_pass(const QString& pass, bool escaped) {
-  const QString s = scramble_pass(pass);
+  QString s = scramble_pass(pass);
   if (!escaped) return s;
   QString out;
   out.reserve(s.size());

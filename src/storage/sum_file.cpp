@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace kvl {
 
@@ -161,8 +162,7 @@ QString next_field(QString& text, QStringView separator) {
   const qsizetype p = separator.isEmpty() ? -1 : text.indexOf(separator);
   QString field;
   if (p < 0) {
-    field = std::move(text);
-    text.clear();
+    field = std::exchange(text, QString());
   } else {
     field = text.left(p);
     text.remove(0, p + separator.size());

@@ -125,7 +125,7 @@ QString update_access_state(QWidget* w) {
     enable_named(w, "menm_export", cs.cfg_loaded);
   }
   cs.acc_level = derive_access_level(cs.current_pass, cs.pass_1, cs.pass_2);
-  const QString status = access_status_text();
+  QString status = access_status_text();
   if (w) {
     auto* com = w->findChild<QComboBox*>(QStringLiteral("cmb_com_num"));
     const bool port = com && com->currentIndex() >= 0;

@@ -93,7 +93,7 @@ QString qt_file_filter(const QString& filter) {
 }
 
 QString remembered_folder() {
-  const QString stored = read_work_file(kLastPathFile);
+  QString stored = read_work_file(kLastPathFile);
   if (!stored.startsWith(kEncodedMark)) return stored;
   return QUrl::fromPercentEncoding(stored.mid(kEncodedMark.size()).toLatin1());
 }
@@ -130,7 +130,7 @@ QString pick_new_file(const QString& title, const QString& ext, const QString& f
                       const QString& proposed_name) {
   QString name = proposed_name;
   if (!name.isEmpty() && !ext.isEmpty()) name += QLatin1Char('.') + ext;
-  const QString path = pick_save_file(name, filter_desc, ext, title);
+  QString path = pick_save_file(name, filter_desc, ext, title);
   if (path.isEmpty()) return {};
   const QFileInfo fi(path);
   if (!fi.exists() && !fi.isSymLink()) return path;

@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTimer>
+#include <cmath>
 
 #include "calibration/output_cal.h"
 #include "core/common_data.h"
@@ -62,7 +63,7 @@ constexpr t_style_colours kStyles[] = {
 };
 
 QColor blend(const QColor& a, const QColor& b, double share_of_b) {
-  auto mix = [share_of_b](int x, int y) { return static_cast<int>(x + (y - x) * share_of_b + 0.5); };
+  auto mix = [share_of_b](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * share_of_b)); };
   return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
 }
 

@@ -363,7 +363,7 @@ void TMain_Form::build_menus() {
   men_main_->setObjectName(QStringLiteral("men_main"));
 
   // A menu of the main menu: the QMenu and its item carry the same name.
-  auto sub_menu = [this](QWidget* parent, const char* name) {
+  auto sub_menu = [](QWidget* parent, const char* name) {
     auto* m = new QMenu(parent);
     m->setObjectName(QString::fromLatin1(name));
     m->menuAction()->setObjectName(QString::fromLatin1(name));

@@ -69,7 +69,7 @@ TEST(ProgramPlan, DescriptionPacking) {
   EXPECT_EQ(img[kTextBase + 999], 0x7903);
   EXPECT_EQ(img[kTextBase + 1000], 0);
   // Read back by the reader rules, every packed text comes back as stored.
-  for (const QString t : {QString("Kessel 3\r\nHalle B"), QString(1999, 'z'), QString()}) {
+  for (const QString& t : {QString("Kessel 3\r\nHalle B"), QString(1999, 'z'), QString()}) {
     reg_image im{};
     pack_description(t, im);
     EXPECT_EQ(decode_description(im), t);
@@ -143,7 +143,9 @@ TEST_F(ProgramDevice, RequestSequenceOfBothVariants) {
     EXPECT_EQ(log.back().values, std::vector<int>{1});  // register 56 := 1
     EXPECT_EQ(dev_regs[56], 1);
     EXPECT_EQ(device(kParamBase + 70, 53), image(kParamBase + 70, 53));
-    if (n > 127) EXPECT_EQ(device(kParamBase + 127, 13), image(kParamBase + 127, 13));
+    if (n > 127) {
+      EXPECT_EQ(device(kParamBase + 127, 13), image(kParamBase + 127, 13));
+    }
     if (r.with_cal)
       EXPECT_EQ(device(kParamBase, 70), image(kParamBase, 70));
     else
@@ -240,7 +242,9 @@ TEST_F(ProgramDevice, DescriptionIsWrittenInRequestsOf30) {
     EXPECT_EQ(w[w.size() - r.want.size() - 1], (shape{16, 56, 1}));  // after register 56
     EXPECT_EQ(std::vector<shape>(w.end() - r.want.size(), w.end()), r.want);
     EXPECT_FALSE(common_setup.comment_chg);
-    if (r.memo.isEmpty()) EXPECT_EQ(requests().back().values, std::vector<int>{0x0300});
+    if (r.memo.isEmpty()) {
+      EXPECT_EQ(requests().back().values, std::vector<int>{0x0300});
+    }
 
     // Reading the device gives the description back (line breaks as CR LF).
     common_setup.compare_str.clear();
@@ -284,7 +288,9 @@ TEST_F(ProgramDevice, FailuresBeforeWritingWriteNothing) {
     dev_regs[kParamBase + 97] += 5;
     memo_ = QString(60, 'M');
     common_setup.comment_chg = true;
-    if (!r.fault.empty()) ASSERT_TRUE(sim_.ok(r.fault));
+    if (!r.fault.empty()) {
+      ASSERT_TRUE(sim_.ok(r.fault));
+    }
     common_setup.com_num = r.com;
     ol_params_read = true;
     for (int a : r.answers) msgs_.answer({a});
@@ -445,7 +451,9 @@ TEST_F(ProgramDevice, EveryMessageAndQuestionShowsWithThePortReleased) {
     set_model(r.model, r.aout);
     set_default_params();
     pack_text(kParamBase + 123, 8, "87654321");  // the serial-number question comes up as well
-    if (!r.fault.empty()) ASSERT_TRUE(sim_.ok(r.fault));
+    if (!r.fault.empty()) {
+      ASSERT_TRUE(sim_.ok(r.fault));
+    }
     watch_port_during_messages();
     port_free_at_msg_.clear();
     msgs_.clear();

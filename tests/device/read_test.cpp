@@ -236,7 +236,9 @@ TEST_F(ReadDevice, FailuresLeaveTheEditedSetAlone) {
     SCOPED_TRACE(r.name);
     sim_.stop();
     start_sim({r.spec});
-    if (!r.fault.empty()) ASSERT_TRUE(sim_.ok(r.fault));
+    if (!r.fault.empty()) {
+      ASSERT_TRUE(sim_.ok(r.fault));
+    }
     set_model(m_qor21, 0);
     set_default_params();
     dev_regs[kParamBase + 10] = 4711;
@@ -317,7 +319,9 @@ TEST_F(ReadDevice, EveryMessageShowsWithThePortReleased) {
   watch_port_during_messages();
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    if (!r.fault.empty()) ASSERT_TRUE(sim_.ok(r.fault));
+    if (!r.fault.empty()) {
+      ASSERT_TRUE(sim_.ok(r.fault));
+    }
     port_free_at_msg_.clear();
     common_setup.compare_str.clear();
     EXPECT_EQ(read_device(), r.want);

@@ -99,7 +99,9 @@ TEST_F(DeviceWindow, MenuReadOfAnUnknownDeviceOrFirmwareOnlyTellsTheStatusBar) {
     trigger("menm_dev_read");
     EXPECT_TRUE(shown().isEmpty()) << shown().join('/').toStdString();
     EXPECT_EQ(panel(1), "    " + msg_text(r.text));
-    if (r.fw) EXPECT_EQ(label("pnl_fw_version"), r.fw);
+    if (r.fw) {
+      EXPECT_EQ(label("pnl_fw_version"), r.fw);
+    }
     EXPECT_EQ(common_setup.dev_mode, model);
     EXPECT_FALSE(common_setup.cfg_loaded);
     EXPECT_TRUE(form_->Timer1()->isActive());

@@ -106,8 +106,10 @@ class pty_device {
     while (!vanished_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
-  // The answer of a well-behaved slave holding regs_ (called with mu_ held).
+  // The answer of a well-behaved slave holding regs_ (called with mu_ held). A request too short
+  // for what it asks gets no answer.
   bytes standard_answer(const bytes& q) {
+    if (q.size() < 8) return {};
     const int start = q[2] << 8 | q[3];
     const int cnt = q[4] << 8 | q[5];
     bytes a{q[0], q[1]};
@@ -115,6 +117,7 @@ class pty_device {
       a.push_back(static_cast<std::uint8_t>(2 * cnt));
       for (int i = 0; i < cnt; ++i) push_word(a, regs_[static_cast<std::size_t>((start + i) & 0xFFFF)]);
     } else if (q[1] == 16) {
+      if (q.size() < static_cast<std::size_t>(9 + 2 * cnt)) return {};
       for (int i = 0; i < cnt; ++i)
         regs_[static_cast<std::size_t>((start + i) & 0xFFFF)] =
             static_cast<std::uint16_t>(q[static_cast<std::size_t>(7 + 2 * i)] << 8 | q[static_cast<std::size_t>(8 + 2 * i)]);
@@ -178,6 +181,12 @@ class pty_device {
       buf.insert(buf.end(), tmp, tmp + n);
       while (std::size_t len = frame_len(buf)) {
         bytes q(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(len));
+        if (!crc_valid(q)) {
+          // Not a request (bytes the terminal echoed back while its slave side was in its opening
+          // settings, line noise): like a real slave, skip it and find the next frame.
+          buf.erase(buf.begin());
+          continue;
+        }
         buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(len));
         reply r;
         {

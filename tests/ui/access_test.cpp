@@ -500,8 +500,9 @@ TEST_F(RealWindowAccessTest, LevelsOnTheRealWindowThroughMenusAndPasswordDialog)
     EXPECT_EQ(form_->ctl<QScrollBar>(QStringLiteral("scr_cal_4ma"))->isEnabled(), s.level == 2);
     // The scale labels of the online page are never governed.
     for (QLabel* l : form_->findChildren<QLabel*>())
-      if (l->objectName().startsWith(QLatin1String("xlbl_")))
+      if (l->objectName().startsWith(QLatin1String("xlbl_"))) {
         EXPECT_TRUE(l->isEnabled()) << l->objectName().toStdString();
+      }
     render(s.level);
   }
 }

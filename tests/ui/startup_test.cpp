@@ -126,8 +126,9 @@ TEST_F(StartupTest, SerialNumberSwitch) {
     SCOPED_TRACE(c.what);
     QDir().mkpath(cfg() + QStringLiteral("/Halvorn/Korvalis8"));
     QFile::remove(work_path(QStringLiteral("sn_chg.cfg")));
-    if (!c.bytes.isEmpty() || QByteArray(c.what) == "empty file")
+    if (!c.bytes.isEmpty() || QByteArray(c.what) == "empty file") {
       ASSERT_TRUE(write_bytes(work_path(QStringLiteral("sn_chg.cfg")), c.bytes));
+    }
     TMain_Form& f = start();
     EXPECT_EQ(f.sn_editable, c.editable);
     EXPECT_EQ(f.ctl<QLineEdit>("txt_dev_sernum")->isReadOnly(), !c.editable);
@@ -266,7 +267,9 @@ TEST_F(StartupTest, ReadAndGoOnLineWithTheSimulator) {
   if (QDir::isRelativePath(dir)) dir = old_cwd_ + QLatin1Char('/') + dir;
   ASSERT_TRUE(QDir().mkpath(dir));
   auto shot = [&](const char* page, const char* file) {
-    if (page) EXPECT_TRUE(f.select_page(QString::fromLatin1(page))) << page;
+    if (page) {
+      EXPECT_TRUE(f.select_page(QString::fromLatin1(page))) << page;
+    }
     QCoreApplication::processEvents();
     EXPECT_TRUE(f.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(file))) << file;
   };

@@ -305,6 +305,7 @@ std::vector<std::uint8_t> SimBus::answer(SimDevice& d, std::span<const std::uint
       exc = kExcIllegalValue;
     } else {
       std::vector<std::uint16_t> values;
+      values.reserve(static_cast<std::size_t>(count));
       for (int i = 0; i < count; ++i) values.push_back(static_cast<std::uint16_t>(be16(f, 7 + 2 * i)));
       exc = d.write(start, values, now_ms);
       if (!exc) {

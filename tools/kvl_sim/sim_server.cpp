@@ -37,7 +37,7 @@ void sleep_ms(double ms) {
   if (ms <= 0) return;
   timespec ts{};
   ts.tv_sec = static_cast<time_t>(ms / 1000.0);
-  ts.tv_nsec = static_cast<long>((ms - ts.tv_sec * 1000.0) * 1e6);
+  ts.tv_nsec = static_cast<long>((ms - static_cast<double>(ts.tv_sec) * 1000.0) * 1e6);
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }
@@ -250,7 +250,7 @@ bool SimServer::start(std::string& error) {
   for (const auto& line : opt_.startup) {
     const std::string answer = control_.execute(line);
     if (answer.rfind("OK", 0) != 0) {
-      error = "'" + line + "': " + answer;
+      error.assign("'").append(line).append("': ").append(answer);
       return false;
     }
   }
