@@ -1,13 +1,18 @@
 #!/bin/sh
 # Installs what the build and the tests need (Debian 12), then configures and builds.
-# Usage: scripts/setup.sh [build-folder]
+# Usage: scripts/setup.sh [build-folder]    install what is missing, configure, build
+#        scripts/setup.sh --packages        only install what is missing
 set -eu
 cd "$(dirname "$0")/.."
 BUILD="${1:-build}"
 
+# Build and tests: compiler, Qt, GoogleTest, Google Benchmark (and libmodbus, which a benchmark
+# compares against), fonts, the X server, window manager and tools of the desktop tests.
+# The checks of scripts/test.sh: clang with its sanitizer and libFuzzer runtimes (fuzz drivers),
+# llvm-symbolizer (their reports), clang-tidy (scripts/lint.sh).
 PKGS="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
-libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation xvfb xauth imagemagick \
-openbox xdotool x11-utils"
+libgtest-dev libgmock-dev libbenchmark-dev libmodbus-dev fonts-liberation xvfb xauth imagemagick \
+openbox xdotool x11-utils clang libclang-rt-14-dev llvm clang-tidy"
 MISSING=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -21,6 +26,7 @@ if [ -n "$MISSING" ]; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $MISSING
 fi
+if [ "$BUILD" = "--packages" ]; then exit 0; fi
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
