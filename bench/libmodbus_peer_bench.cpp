@@ -19,8 +19,8 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -130,13 +130,14 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   const int n = argc > 2 ? std::max(10, std::atoi(argv[2])) : 400;
 
-  const std::filesystem::path work = std::filesystem::temp_directory_path() / ("kvl_peer_bench_" + std::to_string(getpid()));
+  const std::filesystem::path work =
+      std::filesystem::temp_directory_path() / ("kvl_peer_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(work);
   kvl::test::SimProcess sim;
   std::string why;
-  if (!sim.start({"--device", "addr=1,model=VAQ21", "--workdir", work.string(), "--com", std::to_string(kCom),
-                  "--no-timing"},
-                 &why)) {
+  if (!sim.start(
+          {"--device", "addr=1,model=VAQ21", "--workdir", work.string(), "--com", std::to_string(kCom), "--no-timing"},
+          &why)) {
     std::fprintf(stderr, "no simulator: %s\n", why.c_str());
     std::filesystem::remove_all(work);
     return 0;
@@ -185,10 +186,12 @@ int main(int argc, char** argv) {
     std::printf("  processor us, fewest      %10.1f %12.1f %12.1f\n", of, pf, qf);
     std::printf("  wall us, median           %10.0f %12.0f %12.0f\n", median(ours.wall), median(peer.wall),
                 median(peer_quiet.wall));
-    std::printf("  sleeps, median            %10.2f %12.2f %12.2f\n", median(ours.sw), median(peer.sw), median(peer_quiet.sw));
+    std::printf("  sleeps, median            %10.2f %12.2f %12.2f\n", median(ours.sw), median(peer.sw),
+                median(peer_quiet.sw));
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("ratio ours/libmodbus back to back: %.2f (medians), %.2f (fewest)\n", ratio(oc, pc), ratio(of, pf));
-    std::printf("ratio ours/libmodbus with the quiet line: %.2f (medians), %.2f (fewest)\n", ratio(oc, qc), ratio(of, qf));
+    std::printf("ratio ours/libmodbus with the quiet line: %.2f (medians), %.2f (fewest)\n", ratio(oc, qc),
+                ratio(of, qf));
     std::printf("(processor time on a loaded machine varies from round to round; the fewest is the least disturbed)\n");
   }
   if (failed > 0) std::printf("failed reads: %d\n", failed);

@@ -29,8 +29,8 @@ void BM_ReadHolding125(benchmark::State& state) {
     benchmark::DoNotOptimize(tab.data());
   }
   state.counters["failed"] = static_cast<double>(failed);
-  state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * (8 + 255),
-                                                 benchmark::Counter::kIsRate);
+  state.counters["bytes/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * (8 + 255), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReadHolding125)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -3,8 +3,8 @@
 //
 // Each run starts the program as a separate process with a fresh per-user folder and measures
 // the time from fork to the first viewable top-level window of that process (found through
-// _NET_WM_PID), the CPU time the process used until then, the resident memory at that moment, and the resident memory and its peak one
-// second later. The median of several runs is printed for each program, then the ratios.
+// _NET_WM_PID), the CPU time the process used until then, the resident memory at that moment, and the resident memory
+// and its peak one second later. The median of several runs is printed for each program, then the ratios.
 //
 //   startup_bench [runs]      (default 9; prints, never fails on a figure)
 #include <X11/Xatom.h>
@@ -121,8 +121,8 @@ bool has_window_of(Display* dpy, pid_t pid) {
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, kids[i], wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(dpy, kids[i], wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+            Success &&
         data) {
       if (format == 32 && items == 1) found = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
       XFree(data);
@@ -226,7 +226,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   fs::remove_all(scratch, ec);
   summary s[2];
-  for (int k = 0; k < 2; ++k) s[k] = {median(shown[k]), median(cpu[k]), median(rss[k]), median(settled[k]), median(peak[k])};
+  for (int k = 0; k < 2; ++k)
+    s[k] = {median(shown[k]), median(cpu[k]), median(rss[k]), median(settled[k]), median(peak[k])};
   std::printf("Start-up on Xvfb %s, median of %d runs (fork to first viewable window)\n", x.display.c_str(), runs);
   std::printf("%-20s %11s %9s %14s %18s %9s\n", "program", "shown (ms)", "CPU (ms)", "RSS shown MiB",
               "RSS after 1 s MiB", "peak MiB");
@@ -234,8 +235,9 @@ int main(int argc, char** argv) {
     std::printf("%-20s %11.1f %9.1f %14.1f %18.1f %9.1f\n", names[k], s[k].shown_ms, s[k].cpu_ms, s[k].rss_shown,
                 s[k].rss_settled, s[k].peak);
   auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-  std::printf("ratio korvalis8 / minimal: start-up %.2fx (CPU %.2fx), RSS shown %.2fx, RSS after 1 s %.2fx, peak %.2fx\n",
-              ratio(s[0].shown_ms, s[1].shown_ms), ratio(s[0].cpu_ms, s[1].cpu_ms), ratio(s[0].rss_shown, s[1].rss_shown),
-              ratio(s[0].rss_settled, s[1].rss_settled), ratio(s[0].peak, s[1].peak));
+  std::printf(
+      "ratio korvalis8 / minimal: start-up %.2fx (CPU %.2fx), RSS shown %.2fx, RSS after 1 s %.2fx, peak %.2fx\n",
+      ratio(s[0].shown_ms, s[1].shown_ms), ratio(s[0].cpu_ms, s[1].cpu_ms), ratio(s[0].rss_shown, s[1].rss_shown),
+      ratio(s[0].rss_settled, s[1].rss_settled), ratio(s[0].peak, s[1].peak));
   return 0;
 }

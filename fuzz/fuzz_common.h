@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the fuzz drivers: messages and file errors go nowhere, so a run prints
 // only what the sanitizers and libFuzzer report.
+#include <unistd.h>
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "core/user_messages.h"
 #include "storage/sum_file.h"

@@ -79,9 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t request_len = 8;
   int expected = 0;
   switch (op) {
-    case 0: expected = 2 * count + 3; break;
-    case 1: expected = 6; request_len = static_cast<std::size_t>(9 + 2 * count); break;
-    default: expected = 2 * kMmcWords + 2; count = kMmcWords; break;
+    case 0:
+      expected = 2 * count + 3;
+      break;
+    case 1:
+      expected = 6;
+      request_len = static_cast<std::size_t>(9 + 2 * count);
+      break;
+    default:
+      expected = 2 * kMmcWords + 2;
+      count = kMmcWords;
+      break;
   }
   std::vector<std::uint8_t> answer(data + 3, data + size);
   answer.insert(answer.end(), static_cast<std::size_t>(expected + 2), static_cast<std::uint8_t>(addr));
@@ -90,9 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::thread slave(respond, l.master, request_len, std::cref(answer));
   int rc = 0;
   switch (op) {
-    case 0: rc = l.port.get_mod_regs(addr, 100, count, std::span<std::int32_t>(words)); break;
-    case 1: rc = l.port.set_mod_regs(addr, 100, count, std::span<const std::int32_t>(words)); break;
-    default: rc = l.port.get_mod_mmc(addr, 0x01020304, std::span<std::int32_t>(words)); break;
+    case 0:
+      rc = l.port.get_mod_regs(addr, 100, count, std::span<std::int32_t>(words));
+      break;
+    case 1:
+      rc = l.port.set_mod_regs(addr, 100, count, std::span<const std::int32_t>(words));
+      break;
+    default:
+      rc = l.port.get_mod_mmc(addr, 0x01020304, std::span<std::int32_t>(words));
+      break;
   }
   slave.join();
   if (rc != 0 && rc != 2 && rc != 3) fuzz::invariant_failed("unknown result code");

@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  static const QString seps[] = {QStringLiteral("|"), QStringLiteral(","), QStringLiteral("\r\n"), QString(),
-                                 QStringLiteral("||"), QString(QChar(0)), QStringLiteral("\xfe"), QStringLiteral("ab")};
+  static const QString seps[] = {
+      QStringLiteral("|"),  QStringLiteral(","), QStringLiteral("\r\n"), QString(),
+      QStringLiteral("||"), QString(QChar(0)),   QStringLiteral("\xfe"), QStringLiteral("ab")};
   const QString& sep = seps[(data[0] >> 1) & 7];
   QString text = ok ? payload : QString::fromLatin1(bytes);
   const qsizetype total = text.size();

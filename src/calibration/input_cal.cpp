@@ -9,11 +9,11 @@ namespace {
 int sign_of(long long d) { return (d > 0) - (d < 0); }
 
 constexpr int P(int reg) { return reg; }  // marks a register pair in the set table
-constexpr int R44 = -44;                  // register 44 as stored (one register)
+constexpr int R44 = -44;  // register 44 as stored (one register)
 
 // Monitored registers M0..M4 of each set.
 constexpr std::array<std::array<int, kCalValueCount>, 4> kSetRegs = {{
-    {P(28), P(32), P(36), R44, P(34)},    // A
+    {P(28), P(32), P(36), R44, P(34)},  // A
     {P(28), P(30), P(32), P(32), P(32)},  // B
     {P(32), P(34), P(34), P(34), P(38)},  // C
     {P(28), P(30), P(32), P(28), P(28)},  // D

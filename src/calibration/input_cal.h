@@ -10,11 +10,11 @@
 
 namespace kvl {
 
-constexpr int kCalNoCommand = -1;   // qor/kyr inputs and the supply circuit: no sensor switch
+constexpr int kCalNoCommand = -1;  // qor/kyr inputs and the supply circuit: no sensor switch
 constexpr int kLoopClosedMin = 2700000;  // thermocouple loop value of a closed loop (P38)
 
 // Registers of the measurement.
-constexpr int kLiveFirst = 25;      // live registers read on every tick: 25 .. 44
+constexpr int kLiveFirst = 25;  // live registers read on every tick: 25 .. 44
 constexpr int kLiveCount = 20;
 
 constexpr int kCalValueCount = 5;
@@ -31,14 +31,14 @@ cal_values cal_monitored(int cmd, const reg_image& img);
 
 // The measurement state of the progress dialog.
 struct t_cal_meas {
-  cal_values curr_cal{};       // M0..M4 of the latest tick
-  cal_values last_cal{};       // of the previous tick
+  cal_values curr_cal{};  // M0..M4 of the latest tick
+  cal_values last_cal{};  // of the previous tick
   cal_values last_last_cal{};  // of the tick before that
-  cal_values last_sign{};      // sign(last_last_cal - last_cal)
-  cal_values curr_sign{};      // sign(last_cal - curr_cal)
-  cal_flags meas_ok{};         // value i has settled (sticky for the run)
-  int init_cnt = 2;            // ticks still to pass before the first evaluation
-  int com_err_cnt = 0;         // consecutive failed reads
+  cal_values last_sign{};  // sign(last_last_cal - last_cal)
+  cal_values curr_sign{};  // sign(last_cal - curr_cal)
+  cal_flags meas_ok{};  // value i has settled (sticky for the run)
+  int init_cnt = 2;  // ticks still to pass before the first evaluation
+  int com_err_cnt = 0;  // consecutive failed reads
 };
 
 // Counters and settled flags back to the start of a run (the history stays; the first two ticks
@@ -56,8 +56,21 @@ cal_tick_result cal_tick(t_cal_meas& m, bool read_ok, const cal_values& values);
 
 // The fifteen "Einlesen" buttons.
 enum class cal_button {
-  pt100_1, pt100_2, th_1, th_2, r600_1, r600_2, r5000_1, r5000_2,
-  curr_1, curr_2, volt_1, volt_2, qor_1, qor_2, isupl
+  pt100_1,
+  pt100_2,
+  th_1,
+  th_2,
+  r600_1,
+  r600_2,
+  r5000_1,
+  r5000_2,
+  curr_1,
+  curr_2,
+  volt_1,
+  volt_2,
+  qor_1,
+  qor_2,
+  isupl
 };
 
 // The calibration command of a button. `list_item` is the entry chosen in cmb_stype_pt100

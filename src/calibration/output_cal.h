@@ -10,9 +10,9 @@ namespace kvl {
 
 // Device registers of the forced output.
 constexpr int kRegForceValue = 50;  // forced output raw value
-constexpr int kRegForceOn = 51;     // 1 forced, 0 released
-constexpr int kRegForceAux = 52;    // written back unchanged with the release
-constexpr int kTrimMin = 0;         // range of the trim bars
+constexpr int kRegForceOn = 51;  // 1 forced, 0 released
+constexpr int kRegForceAux = 52;  // written back unchanged with the release
+constexpr int kTrimMin = 0;  // range of the trim bars
 constexpr int kTrimMax = 32000;
 
 // Forces the output to `value` (on: registers 50 and 51 written from dev_regs) or releases it
@@ -30,10 +30,10 @@ bool read_output_state();
 // What the program knows about the forced output of the last device it forced.
 struct t_forced_output {
   bool may_be_forced = false;  // a force was sent, and no release got a good answer since
-  bool trimming = false;       // a trim bar is being worked: the force is wanted, polling keeps it
-  bool failure_told = false;   // the user has been told that the last release failed
-  int value = 0;               // the forced raw value (the last one the device confirmed)
-  int com_num = 0;             // where the force was sent: port and Modbus address
+  bool trimming = false;  // a trim bar is being worked: the force is wanted, polling keeps it
+  bool failure_told = false;  // the user has been told that the last release failed
+  int value = 0;  // the forced raw value (the last one the device confirmed)
+  int com_num = 0;  // where the force was sent: port and Modbus address
   int mod_addr = 0;
 };
 extern t_forced_output forced_output;
@@ -42,16 +42,16 @@ extern std::function<void()> forced_output_hook;
 
 // Why the program is about to release the output.
 enum class release_reason {
-  leave_bar,    // the user left a trim bar
-  leave_page,   // the trim page went away (another page, another model or output mode)
-  operation,    // a read, a programming run or a calibration run takes the device over
-  polling,      // a polling cycle is about to use the line
-  trim_write,   // a forced-output write to the device at the given port and address
+  leave_bar,  // the user left a trim bar
+  leave_page,  // the trim page went away (another page, another model or output mode)
+  operation,  // a read, a programming run or a calibration run takes the device over
+  polling,  // a polling cycle is about to use the line
+  trim_write,  // a forced-output write to the device at the given port and address
   program_end,  // the program ends
 };
 
 struct t_release_plan {
-  int attempts = 0;           // release writes to try one after the other; 0: no release is due
+  int attempts = 0;  // release writes to try one after the other; 0: no release is due
   bool tell_failure = false;  // a release without a good answer is told to the user
 };
 

@@ -79,7 +79,8 @@ std::optional<t_command_line> parse_command_line(const QStringList& argv, QStrin
     if (!def) {
       def = find_command(a);
       if (!def) {
-        error = QStringLiteral("unknown command '%1' (commands: ports, scan, read, program, diff, export, monitor)").arg(a);
+        error =
+            QStringLiteral("unknown command '%1' (commands: ports, scan, read, program, diff, export, monitor)").arg(a);
         return std::nullopt;
       }
       cl.command = a;

@@ -28,7 +28,7 @@ struct t_command_line {
 struct t_command_def {
   const char* name;
   std::set<QString> valued;  // "--port", "-o", ...
-  std::set<QString> flags;   // "--yes", ...
+  std::set<QString> flags;  // "--yes", ...
   int min_args;
   int max_args;
 };
@@ -55,8 +55,8 @@ std::optional<int> parse_seconds_ms(const QString& text, QString& error);
 // "dev:PORT:ADDRESS" (the address after the last colon, so "dev:/dev/ttyUSB0:3" works).
 struct t_set_source {
   bool device = false;
-  QString path;      // the file
-  QString port;      // the port name
+  QString path;  // the file
+  QString port;  // the port name
   int address = 0;
 };
 std::optional<t_set_source> parse_set_source(const QString& text, QString& error);

@@ -68,8 +68,8 @@ struct t_run {
   bool stdin_terminal = false;
   bool stderr_terminal = false;
   std::vector<std::pair<int, QString>> messages;  // form, text
-  QString status1;                                // status panel 1 (identification results)
-  std::string work_ports;                        // the ports folder of the work directory
+  QString status1;  // status panel 1 (identification results)
+  std::string work_ports;  // the ports folder of the work directory
   std::unique_ptr<QTemporaryDir> private_ports;  // links to device paths named on the command line
 };
 
@@ -182,7 +182,8 @@ void clear_set() {
 // Ports
 
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -339,7 +340,9 @@ int cmd_scan(const t_command_line& cl) {
   t_scan_state st;
   st.curr_addr = from;
   t_scan_hooks hooks;
-  hooks.captions = [&] { progress(QStringLiteral("scanning address %1 of %2..%3").arg(st.curr_addr).arg(from).arg(to)); };
+  hooks.captions = [&] {
+    progress(QStringLiteral("scanning address %1 of %2..%3").arg(st.curr_addr).arg(from).arg(to));
+  };
   hooks.add_row = [&](const t_scan_row& r) { found.push_back(r); };
   hooks.port_failed = [&] { port_failed = true; };
   hooks.pause = [&] {
@@ -364,8 +367,8 @@ int cmd_scan(const t_command_line& cl) {
     out_text(QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Indented)));
     return 0;
   }
-  std::vector<QStringList> rows{{QStringLiteral("ADDRESS"), QStringLiteral("MODEL"), QStringLiteral("SERIAL"),
-                                 QStringLiteral("TAG")}};
+  std::vector<QStringList> rows{
+      {QStringLiteral("ADDRESS"), QStringLiteral("MODEL"), QStringLiteral("SERIAL"), QStringLiteral("TAG")}};
   for (const t_scan_row& r : found)
     rows.push_back({QString::number(r.addr), r.mode, r.ser_num.trimmed(), r.tag.trimmed()});
   if (found.empty())
@@ -469,18 +472,24 @@ int cmd_read(const t_command_line& cl) {
   if (QFileInfo(target).isDir()) {
     // The name the window's save proposes: device type and serial number, by family.
     const QString name = proposed_config_name(dev_type, serial);
-    if (name.isEmpty()) return fail(kExitFailed, QStringLiteral("read: the device has no type or serial number to name the file by; give a file name"));
-    path = QDir(target).filePath(name + QLatin1Char('.') + QString::fromLatin1(dev_tab[static_cast<size_t>(model)].file_ext));
+    if (name.isEmpty())
+      return fail(
+          kExitFailed,
+          QStringLiteral("read: the device has no type or serial number to name the file by; give a file name"));
+    path = QDir(target).filePath(name + QLatin1Char('.') +
+                                 QString::fromLatin1(dev_tab[static_cast<size_t>(model)].file_ext));
   }
   const std::size_t mark = g_run->messages.size();
-  if (!save_config_file(path)) return fail(kExitFailed, reported_error(mark, QStringLiteral("%1: not written").arg(path)));
+  if (!save_config_file(path))
+    return fail(kExitFailed, reported_error(mark, QStringLiteral("%1: not written").arg(path)));
   if (g_run->json) {
-    out_text(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("file"), path},
-                                                         {QStringLiteral("address"), addr},
-                                                         {QStringLiteral("model"), dev_type},
-                                                         {QStringLiteral("serial"), serial.trimmed()},
-                                                         {QStringLiteral("tag"), unpack_shown_text(dev_regs, kParamBase + 119, 8).trimmed()}})
-                                   .toJson(QJsonDocument::Indented)));
+    out_text(QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("file"), path},
+                                  {QStringLiteral("address"), addr},
+                                  {QStringLiteral("model"), dev_type},
+                                  {QStringLiteral("serial"), serial.trimmed()},
+                                  {QStringLiteral("tag"), unpack_shown_text(dev_regs, kParamBase + 119, 8).trimmed()}})
+            .toJson(QJsonDocument::Indented)));
   } else {
     out_text(path + QLatin1Char('\n'));
   }
@@ -492,7 +501,7 @@ int cmd_read(const t_command_line& cl) {
 
 struct t_prog_result {
   int addr = 0;
-  QString result;   // ok, refused, declined, failed, differs
+  QString result;  // ok, refused, declined, failed, differs
   QString message;  // one line
   int compared = 0;
   std::vector<t_reg_mismatch> mismatches;
@@ -500,18 +509,22 @@ struct t_prog_result {
 
 QString outcome_word(program_outcome o) {
   switch (o) {
-    case program_outcome::ok: return QStringLiteral("ok");
+    case program_outcome::ok:
+      return QStringLiteral("ok");
     case program_outcome::declined:
-    case program_outcome::serial_kept: return QStringLiteral("declined");
+    case program_outcome::serial_kept:
+      return QStringLiteral("declined");
     case program_outcome::unknown_device:
     case program_outcome::wrong_model:
     case program_outcome::bad_firmware:
-    case program_outcome::jumper: return QStringLiteral("refused");
+    case program_outcome::jumper:
+      return QStringLiteral("refused");
     case program_outcome::busy:
     case program_outcome::no_port:
     case program_outcome::no_answer:
     case program_outcome::write_failed:
-    case program_outcome::partly_written: return QStringLiteral("failed");
+    case program_outcome::partly_written:
+      return QStringLiteral("failed");
   }
   return QStringLiteral("failed");
 }
@@ -606,7 +619,10 @@ int cmd_program(const t_command_line& cl) {
     for (const t_prog_result& r : results)
       for (const t_reg_mismatch& m : r.mismatches)
         out_text(QStringLiteral("address %1: register %2 written %3, read back %4\n")
-                     .arg(r.addr).arg(m.reg).arg(m.written).arg(m.read));
+                     .arg(r.addr)
+                     .arg(m.reg)
+                     .arg(m.written)
+                     .arg(m.read));
     std::vector<QStringList> rows{{QStringLiteral("ADDRESS"), QStringLiteral("RESULT"), QStringLiteral("DETAILS")}};
     for (const t_prog_result& r : results) rows.push_back({QString::number(r.addr), r.result, r.message});
     out_text(table(rows));
@@ -614,7 +630,8 @@ int cmd_program(const t_command_line& cl) {
   if (!all_ok) {
     int bad = 0;
     for (const t_prog_result& r : results) bad += r.result != QLatin1String("ok");
-    return fail(kExitFailed, QStringLiteral("program: %1 of %2 devices not programmed as the file").arg(bad).arg(results.size()));
+    return fail(kExitFailed,
+                QStringLiteral("program: %1 of %2 devices not programmed as the file").arg(bad).arg(results.size()));
   }
   return 0;
 }
@@ -648,8 +665,7 @@ int cmd_diff(const t_command_line& cl) {
                                                          {QStringLiteral("differences"), arr}})
                                    .toJson(QJsonDocument::Indented)));
   } else {
-    for (const t_param_diff& d : diffs)
-      out_text(QStringLiteral("%1: %2 | %3\n").arg(title(d), shown(d.a), shown(d.b)));
+    for (const t_param_diff& d : diffs) out_text(QStringLiteral("%1: %2 | %3\n").arg(title(d), shown(d.a), shown(d.b)));
   }
   return diffs.empty() ? 0 : 1;
 }
@@ -674,10 +690,12 @@ int cmd_export(const t_command_line& cl) {
     return 0;
   }
   const std::size_t mark = g_run->messages.size();
-  if (!write_export_file(out, text, true)) return fail(kExitFailed, reported_error(mark, QStringLiteral("%1: not written").arg(out)));
+  if (!write_export_file(out, text, true))
+    return fail(kExitFailed, reported_error(mark, QStringLiteral("%1: not written").arg(out)));
   if (g_run->json)
-    out_text(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("file"), out}}).toJson(QJsonDocument::Compact)) +
-             QLatin1Char('\n'));
+    out_text(
+        QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("file"), out}}).toJson(QJsonDocument::Compact)) +
+        QLatin1Char('\n'));
   return 0;
 }
 
@@ -723,9 +741,10 @@ void request_stop(int) { g_stop = 1; }
 void sleep_unless_stopped(int ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!g_stop && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::min(std::chrono::milliseconds(50),
-                                         std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()) +
-                                             std::chrono::milliseconds(1)));
+    std::this_thread::sleep_for(
+        std::min(std::chrono::milliseconds(50),
+                 std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()) +
+                     std::chrono::milliseconds(1)));
 }
 
 int cmd_monitor(const t_command_line& cl) {
@@ -771,10 +790,10 @@ int cmd_monitor(const t_command_line& cl) {
     log.flush();
     return true;
   };
-  const QStringList header{QStringLiteral("time"),    QStringLiteral("measured"), QStringLiteral("unit"),
-                           QStringLiteral("output"),  QStringLiteral("output_unit"), QStringLiteral("alarm1"),
-                           QStringLiteral("alarm2"),  QStringLiteral("alarm3"),   QStringLiteral("alarm4"),
-                           QStringLiteral("errors"),  QStringLiteral("error_memory"), QStringLiteral("status")};
+  const QStringList header{QStringLiteral("time"),   QStringLiteral("measured"),     QStringLiteral("unit"),
+                           QStringLiteral("output"), QStringLiteral("output_unit"),  QStringLiteral("alarm1"),
+                           QStringLiteral("alarm2"), QStringLiteral("alarm3"),       QStringLiteral("alarm4"),
+                           QStringLiteral("errors"), QStringLiteral("error_memory"), QStringLiteral("status")};
   // The log file is made with its first row, so a monitor that never reached its device leaves
   // no file behind; on standard output the header comes at once.
   bool header_due = !g_run->json;
@@ -800,7 +819,8 @@ int cmd_monitor(const t_command_line& cl) {
   for (int i = 0; (count == 0 || i < count) && !g_stop; ++i) {
     if (i > 0) sleep_unless_stopped(interval);
     if (g_stop) break;
-    const QString time = QDateTime::currentDateTime().toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
+    const QString time = QDateTime::currentDateTime()
+                             .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
                              .toString(Qt::ISODateWithMs);
     const t_poll_cycle c = poll_cycle(false, view);
     const bool ok = c.ran && c.outcome == poll_outcome::connected;

@@ -52,8 +52,7 @@ QString commit_message(const t_commit_error& e, const std::function<QString(int)
     case t_commit_error::invalid:
       return msg(kMsgInvalid);
     case t_commit_error::out_of_range:
-      return msg(kMsgOutOfRange) + fmt_fixed(e.min, e.decimals) + QStringLiteral(" .. ") +
-             fmt_fixed(e.max, e.decimals);
+      return msg(kMsgOutOfRange) + fmt_fixed(e.min, e.decimals) + QStringLiteral(" .. ") + fmt_fixed(e.max, e.decimals);
     case t_commit_error::too_long:
       return msg(kMsgTooLong) + QString::number(e.length) + msg(kMsgTruncated);
     case t_commit_error::none:

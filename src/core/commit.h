@@ -25,7 +25,7 @@ struct t_commit_error {
   std::int32_t min = 0;  // out_of_range: the allowed range in the units shown
   std::int32_t max = 0;
   int decimals = 0;
-  int length = 0;        // too_long: the maximum length
+  int length = 0;  // too_long: the maximum length
   bool operator==(const t_commit_error&) const = default;
 };
 
@@ -36,8 +36,8 @@ QString commit_message(const t_commit_error& e, const std::function<QString(int)
 
 // Result of committing the text of an edit field.
 struct t_edit_commit {
-  bool bound = false;    // a row of an edit kind (0, 1, 4) applied to the field
-  QString shown;         // what the field shows afterwards (the stored value)
+  bool bound = false;  // a row of an edit kind (0, 1, 4) applied to the field
+  QString shown;  // what the field shows afterwards (the stored value)
   t_commit_error error;  // what to tell the user
 };
 

@@ -7,9 +7,9 @@
 
 namespace kvl {
 
-constexpr int kRegCount = 11001;           // Modbus addresses 0 .. 11000
-constexpr int kParamBase = 1000;           // parameter register r lives at 1000 + r
-constexpr int kTextBase = 2000;            // description text, 2000 .. 2999
+constexpr int kRegCount = 11001;  // Modbus addresses 0 .. 11000
+constexpr int kParamBase = 1000;  // parameter register r lives at 1000 + r
+constexpr int kTextBase = 2000;  // description text, 2000 .. 2999
 constexpr int kTextEnd = 2999;
 
 using reg_image = std::array<std::int32_t, kRegCount>;
@@ -18,7 +18,7 @@ using reg_image = std::array<std::int32_t, kRegCount>;
 constexpr std::int32_t reg_low16(std::int32_t v) { return static_cast<std::int16_t>(v & 0xFFFF); }
 
 extern reg_image dev_regs;  // the edited parameter set
-extern reg_image ol_regs;   // what polling and identification read from the device
+extern reg_image ol_regs;  // what polling and identification read from the device
 extern reg_image chk_regs;  // read-back just before programming
 
 struct t_common_setup {

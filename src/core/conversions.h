@@ -12,8 +12,8 @@ namespace kvl {
 
 // Decimal separator of the system locale, captured once at start-up by init_dec_sep().
 extern QChar dec_sep;
-void init_dec_sep();           // dec_sep = QLocale::system().decimalPoint()
-void set_dec_sep(QChar sep);   // tests and special callers
+void init_dec_sep();  // dec_sep = QLocale::system().decimalPoint()
+void set_dec_sep(QChar sep);  // tests and special callers
 
 // Fixed-point value v / 10^d as text: no thousands separator, no rounding.
 QString fmt_fixed(std::int64_t value, int decimals);

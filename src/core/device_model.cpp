@@ -80,9 +80,9 @@ constexpr number_row kNoNumbers = [] {
 }();
 
 constexpr limit_row kBaseLimits = {{
-    {0, 1800},    {-200, 1000}, {-200, 1000}, {-200, 1200}, {0, 1700},     {-200, 400},  {0, 1700},
-    {-200, 900},  {-200, 600},  {-200, 800},  {-200, 800},  {-200, 800},   {0, 6000},    {0, 6000},
-    {0, 6000},    {0, 5000},    {0, 5000},    {0, 5000},    {-10000, 10000}, {-20000, 20000}, {-3500, 7000},
+    {0, 1800},   {-200, 1000}, {-200, 1000}, {-200, 1200}, {0, 1700},       {-200, 400},     {0, 1700},
+    {-200, 900}, {-200, 600},  {-200, 800},  {-200, 800},  {-200, 800},     {0, 6000},       {0, 6000},
+    {0, 6000},   {0, 5000},    {0, 5000},    {0, 5000},    {-10000, 10000}, {-20000, 20000}, {-3500, 7000},
 }};
 
 constexpr limit_row limits(std::initializer_list<std::pair<int, t_raw_limits>> subst) {
@@ -103,39 +103,75 @@ constexpr std::initializer_list<std::pair<int, t_raw_limits>> kNi120Limits = {
 }  // namespace
 
 const std::array<number_row, kModelCount> sensor_name_tab = {{
-    numbers(0, {}),                                 // VAQ20
-    numbers(0, {{9, 25}, {10, 26}, {11, 27}}),      // VAQ20-Ni120
-    numbers(0, {}),                                 // VAQ21
-    numbers(0, {{7, 22}, {8, 23}}),                 // VAQ21-ThC/D
-    numbers(0, {{0, 21}}),                          // VAQ21-ThN
-    numbers(0, {{9, 25}, {10, 26}, {11, 27}}),      // VAQ21-Ni120
-    numbers(0, {{8, 24}}),                          // VAQ21-ThXK
-    kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers,
-    kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers,
+    numbers(0, {}),  // VAQ20
+    numbers(0, {{9, 25}, {10, 26}, {11, 27}}),  // VAQ20-Ni120
+    numbers(0, {}),  // VAQ21
+    numbers(0, {{7, 22}, {8, 23}}),  // VAQ21-ThC/D
+    numbers(0, {{0, 21}}),  // VAQ21-ThN
+    numbers(0, {{9, 25}, {10, 26}, {11, 27}}),  // VAQ21-Ni120
+    numbers(0, {{8, 24}}),  // VAQ21-ThXK
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
 }};
 
 const std::array<number_row, kModelCount> sensor_hint_tab = {{
-    numbers(30, {}),                                // VAQ20: connector contacts
-    numbers(30, {{9, 55}, {10, 56}, {11, 57}}),     // VAQ20-Ni120
-    numbers(0, {}),                                 // VAQ21: input terminals
+    numbers(30, {}),  // VAQ20: connector contacts
+    numbers(30, {{9, 55}, {10, 56}, {11, 57}}),  // VAQ20-Ni120
+    numbers(0, {}),  // VAQ21: input terminals
     numbers(0, {{7, 22}, {8, 23}}),
     numbers(0, {{0, 21}}),
     numbers(0, {{9, 25}, {10, 26}, {11, 27}}),
     numbers(0, {{8, 24}}),
-    kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers,
-    kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers, kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
+    kNoNumbers,
 }};
 
 const std::array<limit_row, kModelCount> sensor_limit_tab = {{
-    limits({}),                                        // VAQ20
-    limits(kNi120Limits),                              // VAQ20-Ni120
-    limits({}),                                        // VAQ21
-    limits({{7, {0, 2320}}, {8, {0, 2320}}}),          // VAQ21-ThC/D
-    limits({{0, {-40, 1000}}}),                        // VAQ21-ThN
-    limits(kNi120Limits),                              // VAQ21-Ni120
-    limits({{8, {0, 800}}}),                           // VAQ21-ThXK
-    kNoLimits, kNoLimits, kNoLimits, kNoLimits, kNoLimits, kNoLimits, kNoLimits,
-    kNoLimits, kNoLimits, kNoLimits, kNoLimits, kNoLimits, kNoLimits, kNoLimits,
+    limits({}),  // VAQ20
+    limits(kNi120Limits),  // VAQ20-Ni120
+    limits({}),  // VAQ21
+    limits({{7, {0, 2320}}, {8, {0, 2320}}}),  // VAQ21-ThC/D
+    limits({{0, {-40, 1000}}}),  // VAQ21-ThN
+    limits(kNi120Limits),  // VAQ21-Ni120
+    limits({{8, {0, 800}}}),  // VAQ21-ThXK
+    kNoLimits,
+    kNoLimits,
+    kNoLimits,
+    kNoLimits,
+    kNoLimits,
+    kNoLimits,
+    kNoLimits,
+    kNoLimits,
+    kNoLimits,
+    kNoLimits,
+    kNoLimits,
+    kNoLimits,
+    kNoLimits,
+    kNoLimits,
 }};
 
 // ---------------------------------------------------------------------------
@@ -167,9 +203,12 @@ dev_family family_of(int model) { return dev_tab[safe_model(model)].family; }
 
 std::uint32_t family_mask(dev_family f) {
   switch (f) {
-    case vaq: return kMaskVaq;
-    case qor: return kMaskQor;
-    case kyr: return kMaskKyr;
+    case vaq:
+      return kMaskVaq;
+    case qor:
+      return kMaskQor;
+    case kyr:
+      return kMaskKyr;
   }
   return 0;
 }
@@ -214,9 +253,7 @@ int decode_device_type(int d, int v) {
   return any_variant;
 }
 
-int decode_device_type() {
-  return decode_device_type(reg_low16(ol_regs[0]), reg_low16(ol_regs[2]));
-}
+int decode_device_type() { return decode_device_type(reg_low16(ol_regs[0]), reg_low16(ol_regs[2])); }
 
 bool firmware_supported(int model, int fw) {
   const int lowest = is_vaq(model) ? 410 : 400;

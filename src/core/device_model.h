@@ -14,10 +14,10 @@ namespace kvl {
 // ---------------------------------------------------------------------------
 // Models and families
 
-constexpr int kModelCount = 21;       // models 0 .. 20
-constexpr int kFallbackModel = 8;     // QOR21: used for any invalid model mask
-constexpr int kVaqRegCount = 140;     // parameter registers of the vaq family
-constexpr int kOtherRegCount = 127;   // parameter registers of the qor and kyr families
+constexpr int kModelCount = 21;  // models 0 .. 20
+constexpr int kFallbackModel = 8;  // QOR21: used for any invalid model mask
+constexpr int kVaqRegCount = 140;  // parameter registers of the vaq family
+constexpr int kOtherRegCount = 127;  // parameter registers of the qor and kyr families
 constexpr int kMaxParamRegs = 140;
 
 enum class dev_family { vaq, qor, kyr };
@@ -26,10 +26,27 @@ constexpr int model_bit(int index) { return 1 << index; }
 
 // Model indices by name, for code that needs one particular model.
 enum model_id : int {
-  m_vaq20 = 0, m_vaq20_ni120, m_vaq21, m_vaq21_thcd, m_vaq21_thn, m_vaq21_ni120, m_vaq21_thxk,
-  m_qor20, m_qor21,
-  m_kyr_dx, m_kyr_dv, m_kyr_dp_lov, m_kyr_dp_hiv, m_kyr3_dp_lov, m_kyr3_dp_hiv, m_kyr3_dx_lov,
-  m_kyr3_dx_ac, m_kyr3_dx_hiv, m_kyr4_dx_dc, m_kyr4_dx_ac, m_kyr4_dp
+  m_vaq20 = 0,
+  m_vaq20_ni120,
+  m_vaq21,
+  m_vaq21_thcd,
+  m_vaq21_thn,
+  m_vaq21_ni120,
+  m_vaq21_thxk,
+  m_qor20,
+  m_qor21,
+  m_kyr_dx,
+  m_kyr_dv,
+  m_kyr_dp_lov,
+  m_kyr_dp_hiv,
+  m_kyr3_dp_lov,
+  m_kyr3_dp_hiv,
+  m_kyr3_dx_lov,
+  m_kyr3_dx_ac,
+  m_kyr3_dx_hiv,
+  m_kyr4_dx_dc,
+  m_kyr4_dx_ac,
+  m_kyr4_dp
 };
 
 // ---------------------------------------------------------------------------
@@ -53,17 +70,17 @@ constexpr std::uint32_t models_mask(std::initializer_list<model_id> models) {
 }
 
 constexpr std::uint32_t kMaskVaq = models_mask(m_vaq20, m_vaq21_thxk);  // models 0 .. 6: 0x7F
-constexpr std::uint32_t kMaskQor = models_mask(m_qor20, m_qor21);       // models 7, 8: 0x180
-constexpr std::uint32_t kMaskKyr = models_mask(m_kyr_dx, m_kyr4_dp);    // models 9 .. 20: 0x1FFE00
-constexpr std::uint32_t kMaskNonVaq = kMaskQor | kMaskKyr;              // models 7 .. 20: 0x1FFF80
-constexpr std::uint32_t kMaskOnly = 0x80000000u; // bit 31 of a family mask: "only these models"
+constexpr std::uint32_t kMaskQor = models_mask(m_qor20, m_qor21);  // models 7, 8: 0x180
+constexpr std::uint32_t kMaskKyr = models_mask(m_kyr_dx, m_kyr4_dp);  // models 9 .. 20: 0x1FFE00
+constexpr std::uint32_t kMaskNonVaq = kMaskQor | kMaskKyr;  // models 7 .. 20: 0x1FFF80
+constexpr std::uint32_t kMaskOnly = 0x80000000u;  // bit 31 of a family mask: "only these models"
 
 // The masks the tables use.
-constexpr std::uint32_t kRowAll = 0;                       // every model
-constexpr std::uint32_t kRowNotVaq = kMaskVaq;             // every model but the vaq family
-constexpr std::uint32_t kRowVaq = kMaskNonVaq;             // the vaq family only
-constexpr std::uint32_t kRowQor = kMaskOnly | kMaskQor;    // the qor family only
-constexpr std::uint32_t kRowKyr = kMaskOnly | kMaskKyr;    // the kyr family only
+constexpr std::uint32_t kRowAll = 0;  // every model
+constexpr std::uint32_t kRowNotVaq = kMaskVaq;  // every model but the vaq family
+constexpr std::uint32_t kRowVaq = kMaskNonVaq;  // the vaq family only
+constexpr std::uint32_t kRowQor = kMaskOnly | kMaskQor;  // the qor family only
+constexpr std::uint32_t kRowKyr = kMaskOnly | kMaskKyr;  // the kyr family only
 // The kyr models of one measuring range (the caption of the calibration group names it).
 constexpr std::uint32_t kRowKyr0To80mV = kMaskOnly | models_mask({m_kyr_dv});
 constexpr std::uint32_t kRowKyrPlusMinus10V = kMaskOnly | models_mask({m_kyr3_dp_lov});
@@ -75,19 +92,19 @@ constexpr std::uint32_t kRowKyrPlusMinus1100V = kMaskOnly | models_mask({m_kyr_d
 constexpr std::uint32_t kRowKyr0To1600V = kMaskOnly | models_mask({m_kyr_dx, m_kyr4_dx_dc, m_kyr4_dx_ac});
 
 struct t_dev_row {
-  const char* name;      // model name as shown, e.g. "VAQ21-ThC/D"
+  const char* name;  // model name as shown, e.g. "VAQ21-ThC/D"
   dev_family family;
-  int dev_code;          // device code in register 0 that identifies the model (0: none)
-  int dev_code_alt;      // second device code with the same meaning (0: none)
+  int dev_code;  // device code in register 0 that identifies the model (0: none)
+  int dev_code_alt;  // second device code with the same meaning (0: none)
   std::array<int, 2> variants;  // variant codes in register 2 (0: not used; {0, 0}: any variant
                                 // no other row of the code lists)
-  int alarms;            // number of alarm outputs
-  int n_regs;            // number of parameter registers (140 or 127)
-  int kyr_decp;          // decimals of the measuring range of a kyr model (-1: not used)
-  const char* in_unit;   // input unit of a qor/kyr model ("" for vaq: the sensor decides)
-  int in_min;            // raw input limits of a kyr model (0 .. 0 when not used)
+  int alarms;  // number of alarm outputs
+  int n_regs;  // number of parameter registers (140 or 127)
+  int kyr_decp;  // decimals of the measuring range of a kyr model (-1: not used)
+  const char* in_unit;  // input unit of a qor/kyr model ("" for vaq: the sensor decides)
+  int in_min;  // raw input limits of a kyr model (0 .. 0 when not used)
   int in_max;
-  int err_rows;          // bit set for the error-reaction grid
+  int err_rows;  // bit set for the error-reaction grid
   const char* file_ext;  // configuration file extension: "vaq", "qor", "kyr"
 };
 
@@ -118,9 +135,9 @@ constexpr int kSensorCount = 21;  // codes 0 .. 20
 struct t_sensor_row {
   const char* name;  // default name (UTF-8)
   const char* unit;  // "°C", "Ohm", "V", "mA", "mV"
-  bool physical;     // scaled to a user-defined physical display
-  int decp;          // decimals of the measuring range
-  bool two_wire;     // lead resistance field shown
+  bool physical;  // scaled to a user-defined physical display
+  int decp;  // decimals of the measuring range
+  bool two_wire;  // lead resistance field shown
 };
 
 extern const std::array<t_sensor_row, kSensorCount> sensor_tab;
@@ -169,10 +186,10 @@ bool firmware_supported(int model, int fw);
 int aout_mode_of(int reg26);
 
 struct t_model_check {
-  int result = 1;          // 0 accepted, 1 not recognised, 2 firmware not supported
-  int dev_mode = 0;        // model bit found (0 when not recognised)
-  int aout_mode = 0;       // output mode found (valid when result == 0)
-  int fw_version = 0;      // register 4
+  int result = 1;  // 0 accepted, 1 not recognised, 2 firmware not supported
+  int dev_mode = 0;  // model bit found (0 when not recognised)
+  int aout_mode = 0;  // output mode found (valid when result == 0)
+  int fw_version = 0;  // register 4
   bool model_changed = false;  // result == 0 and model or output mode differ from the current ones
 };
 

@@ -129,8 +129,7 @@ QStringList input_unit_labels() {
 
 QStringList output_unit_labels() {
   return {QStringLiteral("lbl_aout_rng_beg_u"), QStringLiteral("lbl_aout_rng_end_u"),
-          QStringLiteral("lbl_aout_lim_min_u"), QStringLiteral("lbl_aout_lim_max_u"),
-          QStringLiteral("lbl_aout_err_u")};
+          QStringLiteral("lbl_aout_lim_min_u"), QStringLiteral("lbl_aout_lim_max_u"), QStringLiteral("lbl_aout_err_u")};
 }
 
 QStringList th_cal_unit_labels() { return {QStringLiteral("lbl_cal1_th_u"), QStringLiteral("lbl_cal2_th_u")}; }

@@ -17,9 +17,9 @@ using t_visibility_list = std::vector<std::pair<QString, bool>>;
 
 struct t_form_state {
   t_visibility_list shown;  // pages (tab_...), groups and controls
-  int grad_below = 4;       // number of the alarm group the gradient-window row sits below
-  QString dev_type;         // caption of pnl_dev_type: the model's name
-  int output_mode_msg = kMsgCurrent; // message shown in pnl_output_mode: kMsgCurrent or kMsgVoltage
+  int grad_below = 4;  // number of the alarm group the gradient-window row sits below
+  QString dev_type;  // caption of pnl_dev_type: the model's name
+  int output_mode_msg = kMsgCurrent;  // message shown in pnl_output_mode: kMsgCurrent or kMsgVoltage
 };
 
 // Model bits whose measured-value supervision has no MIN value (the DX and DV models).
@@ -58,8 +58,8 @@ std::vector<int> th_cal_codes();
 QString th_cal_unit(const reg_image& regs);
 
 // Unit labels of the window by the unit they show.
-QStringList phys_unit_labels();    // the physical unit (sensor unit or the user's unit text)
-QStringList input_unit_labels();   // the input unit (sensor or model)
+QStringList phys_unit_labels();  // the physical unit (sensor unit or the user's unit text)
+QStringList input_unit_labels();  // the input unit (sensor or model)
 QStringList output_unit_labels();  // "mA" or "V"
 QStringList th_cal_unit_labels();  // "mV" or "°C"
 

@@ -70,7 +70,8 @@ const std::array<t_param_row, kParamRowCount> param_tab{{
     {"txt_grad_win", 0, 0, 0, 1, 9999, 78, 0, 0, 0, kRowAll, 2},  //  53 gradient alarm time window, s
     // Supervision and reaction on errors, vaq
     {"txt_supv_meas_1", 0, 0, 1, 2, 50, 77, 0, 0, 0, kRowVaq, 2},  //  54 tolerance, thermocouple and mV input, mV
-    {"txt_supv_meas_2", 0, 0, 1, 2, 50, 79, 0, 0, 0, kRowVaq, 2},  //  55 tolerance, resistance input, % of sensor current
+    {"txt_supv_meas_2", 0, 0, 1, 2, 50, 79, 0, 0, 0, kRowVaq,
+     2},  //  55 tolerance, resistance input, % of sensor current
     {"txt_supv_meas_3", 0, 0, 1, 2, 50, 76, 0, 0, 0, kRowVaq, 2},  //  56 tolerance, analog output, % of nominal
     {"txt_supv_meas_4", 0, 0, 2, 2, 200, 128, 0, 0, 0, kRowVaq, 2},  //  57 thermocouple sensor/line break, kOhm
     {"cmb_aout_act1", 2, 0, 0, 0, 0, 75, 0, 0, 0x40, kRowVaq, 2},  //  58 output reaction to error source 1
@@ -235,9 +236,12 @@ int param_access_level(QStringView name) {
 bool access_enabled(int level) {
   if (!common_setup.cfg_loaded) return false;
   switch (common_setup.acc_level) {
-    case 2: return true;
-    case 1: return level <= 2;
-    default: return level <= 1;
+    case 2:
+      return true;
+    case 1:
+      return level <= 2;
+    default:
+      return level <= 1;
   }
 }
 

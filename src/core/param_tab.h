@@ -14,52 +14,52 @@ namespace kvl {
 
 // Kinds of rows: how a register is shown and committed.
 enum param_kind : int {
-  pk_value = 0,      // edit: fixed-point number; combo: bit field - item offset; gauge; scroll bar
+  pk_value = 0,  // edit: fixed-point number; combo: bit field - item offset; gauge; scroll bar
   pk_out_value = 1,  // edit: output signal value, halved in voltage mode
-  pk_flag_group = 2, // combo: item 1 when any bit of the mask is set
-  pk_relay = 3,      // combo: relay reaction, flag A in the register, flag B in a second register
-  pk_text = 4,       // edit: packed text, two characters per register
-  pk_pt100_sensor = 5, // combo: Pt100 calibration sensor (codes 9, 10, 11)
+  pk_flag_group = 2,  // combo: item 1 when any bit of the mask is set
+  pk_relay = 3,  // combo: relay reaction, flag A in the register, flag B in a second register
+  pk_text = 4,  // edit: packed text, two characters per register
+  pk_pt100_sensor = 5,  // combo: Pt100 calibration sensor (codes 9, 10, 11)
   pk_th_sensor = 6,  // combo: thermocouple calibration sensor (codes 0 .. 8, 20)
-  pk_check = 7,      // check box: any bit of the mask set
+  pk_check = 7,  // check box: any bit of the mask set
 };
 
 // Where the edit commit takes its limits from.
 enum limit_source : int {
-  ls_row = 0,          // the row's minimum and maximum (0 .. 0: no limit)
-  ls_registers = 1,    // the registers named by lim_reg_lo and mask2
-  ls_sensor = 2,       // sensor_tab limits of the input sensor (register 99)
-  ls_alarm = 3,        // the physical range (registers 80, 81) or, for a temperature input, as 2
-  ls_pt100_cal = 4,    // sensor_tab limits of the Pt100 calibration sensor (register 0)
-  ls_th_cal = 5,       // sensor_tab limits of the thermocouple calibration sensor (register 30)
-  ls_kyr_input = 6,    // the kyr input limits of the current model (dev_tab)
+  ls_row = 0,  // the row's minimum and maximum (0 .. 0: no limit)
+  ls_registers = 1,  // the registers named by lim_reg_lo and mask2
+  ls_sensor = 2,  // sensor_tab limits of the input sensor (register 99)
+  ls_alarm = 3,  // the physical range (registers 80, 81) or, for a temperature input, as 2
+  ls_pt100_cal = 4,  // sensor_tab limits of the Pt100 calibration sensor (register 0)
+  ls_th_cal = 5,  // sensor_tab limits of the thermocouple calibration sensor (register 30)
+  ls_kyr_input = 6,  // the kyr input limits of the current model (dev_tab)
 };
 
 // Derived decimals codes (negative decimals field of a numeric row).
 enum decp_code : int {
-  dc_phys_qor = -1,    // register 82 (rows of the qor/kyr input tab)
-  dc_phys_vaq = -2,    // register 82 (rows of the vaq input tab)
-  dc_sensor = -3,      // decimals of the input sensor type
-  dc_alarm = -4,       // register 82, or for a vaq temperature input the sensor's decimals
-  dc_th_cal = -5,      // decimals of the thermocouple calibration sensor (register 30)
-  dc_kyr = -6,         // kyr decimals of the current model
+  dc_phys_qor = -1,  // register 82 (rows of the qor/kyr input tab)
+  dc_phys_vaq = -2,  // register 82 (rows of the vaq input tab)
+  dc_sensor = -3,  // decimals of the input sensor type
+  dc_alarm = -4,  // register 82, or for a vaq temperature input the sensor's decimals
+  dc_th_cal = -5,  // decimals of the thermocouple calibration sensor (register 30)
+  dc_kyr = -6,  // kyr decimals of the current model
 };
 
 struct t_param_row {
-  const char* name;      // objectName of the bound control
-  int kind;              // param_kind
-  int lim_src;           // limit_source
-  int decp;              // decimals or derived code; combo (kind 0): item offset; kind 4: text length;
-                         // gauge: 0 = 32-bit value in two registers; scroll bar: non-zero = inverted
+  const char* name;  // objectName of the bound control
+  int kind;  // param_kind
+  int lim_src;  // limit_source
+  int decp;  // decimals or derived code; combo (kind 0): item offset; kind 4: text length;
+             // gauge: 0 = 32-bit value in two registers; scroll bar: non-zero = inverted
   std::int32_t min_val;  // raw lower limit (source 0); kinds 5, 6: lowest item index
   std::int32_t max_val;  // raw upper limit (source 0); kinds 5, 6: highest item; gauge: full scale;
                          // kind 3: number of the second register
-  int reg;               // parameter register r (address 1000 + r)
-  int lim_reg_lo;        // source 1: register holding the lower limit
-  std::uint32_t mask2;   // kind 3: flag bits in the first register; source 1: upper-limit register
-  std::uint32_t mask;    // bits of the value in the register (0: whole); kind 3: flags in the second
+  int reg;  // parameter register r (address 1000 + r)
+  int lim_reg_lo;  // source 1: register holding the lower limit
+  std::uint32_t mask2;  // kind 3: flag bits in the first register; source 1: upper-limit register
+  std::uint32_t mask;  // bits of the value in the register (0: whole); kind 3: flags in the second
   std::uint32_t family;  // models the row applies to
-  int acc_level;         // 1, 2 or 3
+  int acc_level;  // 1, 2 or 3
 };
 
 constexpr int kParamRowCount = 167;

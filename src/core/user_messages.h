@@ -11,7 +11,7 @@ enum dlg_form : int { form_info = 0, form_error = 1, form_question = 2 };
 
 // Dialog results.
 constexpr int kDlgConfirm = 1;  // "OK" / confirm
-constexpr int kDlgCancel = 2;   // "Abbrechen", Escape, Alt+F4, close
+constexpr int kDlgCancel = 2;  // "Abbrechen", Escape, Alt+F4, close
 
 using message_handler = int (*)(int form_mode, const QString& msg);
 

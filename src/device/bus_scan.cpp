@@ -31,8 +31,7 @@ std::optional<t_scan_row> scan_address(TModbSerial& port, int addr, reg_image& i
   return scan_row_of(img, addr);
 }
 
-void scan_control(t_scan_state& st, TModbSerial& port, int port_num, reg_image& img,
-                  const t_scan_hooks& hooks) {
+void scan_control(t_scan_state& st, TModbSerial& port, int port_num, reg_image& img, const t_scan_hooks& hooks) {
   auto call = [](const std::function<void()>& f) {
     if (f) f();
   };

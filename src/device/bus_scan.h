@@ -14,19 +14,19 @@ class TModbSerial;
 
 constexpr int kScanFirstAddr = 1;
 constexpr int kScanLastAddr = 247;
-constexpr int kScanIdentRegs = 3;        // registers 0 .. 2
+constexpr int kScanIdentRegs = 3;  // registers 0 .. 2
 constexpr int kScanTextStart = kParamBase + 119;  // tag 1119..1122, serial 1123..1126
 constexpr int kScanTextRegs = 8;
-constexpr int kScanPauseMs = 200;        // pause between two addresses
+constexpr int kScanPauseMs = 200;  // pause between two addresses
 inline const QString kUnknownModel = QStringLiteral("unknown");
 
 // One device found: the grid row.
 struct t_scan_row {
   int addr = 0;
   int device_mode = 0;  // model bit, 0 when the device code and variant are not known
-  QString ser_num;      // registers 1123..1126
-  QString tag;          // registers 1119..1122
-  QString mode;         // model name, or "unknown"
+  QString ser_num;  // registers 1123..1126
+  QString tag;  // registers 1119..1122
+  QString mode;  // model name, or "unknown"
 };
 
 // The row for an identification block and identity texts already in `img`.
@@ -39,19 +39,19 @@ std::optional<t_scan_row> scan_address(TModbSerial& port, int addr, reg_image& i
 // State of a walk (fields of the dialog).
 struct t_scan_state {
   int curr_addr = kScanFirstAddr;  // next address to ask
-  int curr_stat = 0;               // 1 while the walk runs
-  bool finished = false;           // address 247 has been asked: the search is complete
-  bool walking = false;            // the walk loop is active (it may be finishing an address)
+  int curr_stat = 0;  // 1 while the walk runs
+  bool finished = false;  // address 247 has been asked: the search is complete
+  bool walking = false;  // the walk loop is active (it may be finishing an address)
 };
 
 // What the walk needs from its window.
 struct t_scan_hooks {
-  std::function<void()> captions;                    // show the state (button, status)
-  std::function<void(const t_scan_row&)> add_row;    // a device answered
-  std::function<void()> port_failed;                 // the port did not open (message)
-  std::function<void()> restart;                     // a new search: empty the list
-  std::function<void()> pause;                       // the pause between two addresses, pumping
-                                                     // pending window messages
+  std::function<void()> captions;  // show the state (button, status)
+  std::function<void(const t_scan_row&)> add_row;  // a device answered
+  std::function<void()> port_failed;  // the port did not open (message)
+  std::function<void()> restart;  // a new search: empty the list
+  std::function<void()> pause;  // the pause between two addresses, pumping
+                                // pending window messages
 };
 
 // Start, stop or continue: with a walk running, asks it to stop after the current address; a
@@ -59,8 +59,7 @@ struct t_scan_hooks {
 // walk inside the first). Otherwise runs the walk from curr_addr (from address 1 again, with an empty list, when the
 // last search was complete) until the user stops it, address 247 has been asked or the port
 // does not open. `port_num` is the serial port number; the port is opened and closed per address.
-void scan_control(t_scan_state& st, TModbSerial& port, int port_num, reg_image& img,
-                  const t_scan_hooks& hooks);
+void scan_control(t_scan_state& st, TModbSerial& port, int port_num, reg_image& img, const t_scan_hooks& hooks);
 
 // Caption choice of the start/stop/continue button and the status of the walk.
 enum class scan_caption { start, stop, resume };

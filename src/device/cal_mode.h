@@ -10,8 +10,8 @@ class TModbSerial;
 
 // Registers of a vaq calibration.
 constexpr int kRegSensType = 1099;  // the device's sensor type (parameter register 99)
-constexpr int kRegCalCmd = 57;      // command registers written around a vaq run
-constexpr int kRegCalMode = 59;     // 1 while the device is in calibration mode
+constexpr int kRegCalCmd = 57;  // command registers written around a vaq run
+constexpr int kRegCalMode = 59;  // 1 while the device is in calibration mode
 
 // The end writes over the open port of `port` at common_setup.mod_addr: sensor type := sens_type,
 // register 57 := 1, register 59 := 0, stopping at the first failed write. When a write fails

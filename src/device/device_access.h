@@ -48,8 +48,8 @@ const t_device_hooks& device_hooks();
 // What the line is about to be used for.
 enum class device_use {
   operation,  // reading, programming, calibrating: the user's command takes the device over
-  trim,       // a forced-output write of the output trimming, or its confirmation read
-  polling,    // a cycle of the on-line polling
+  trim,  // a forced-output write of the output trimming, or its confirmation read
+  polling,  // a cycle of the on-line polling
 };
 
 // Work that has to reach the device before the line is used for something else (the output

@@ -25,8 +25,8 @@ constexpr int kRegPhysEnd = kParamBase + 81;
 constexpr int kRegPhysDecp = kParamBase + 82;
 constexpr int kRegTempBeg = kParamBase + 97;
 constexpr int kRegTempEnd = kParamBase + 98;
-constexpr int kRegAlarmVal = kParamBase + 109;   // 109 .. 112
-constexpr int kRegUnit = kParamBase + 115;       // 115 .. 118, eight characters
+constexpr int kRegAlarmVal = kParamBase + 109;  // 109 .. 112
+constexpr int kRegUnit = kParamBase + 115;  // 115 .. 118, eight characters
 constexpr int kRegOut2V = kParamBase + 51;
 constexpr int kRegOut10V = kParamBase + 52;
 constexpr int kRegOut4mA = kParamBase + 57;
@@ -35,7 +35,7 @@ constexpr int kRegOut20mA = kParamBase + 58;
 constexpr int kThermocoupleCodes = 9;  // sensor codes 0 .. 8
 constexpr int kLoopNewNoValue = 10000;
 constexpr int kLoopOldNoValue = 1000;
-constexpr int kLoopOldDecp = 1;        // register 64 counts 0.1 kOhm
+constexpr int kLoopOldDecp = 1;  // register 64 counts 0.1 kOhm
 
 bool bit_set(std::int32_t word, int bit) { return bit >= 0 && ((word >> bit) & 1) != 0; }
 
@@ -55,8 +55,8 @@ int scale_linear(int x, int x0, int x1, int y0, int y1) {
   if (x1 == x0) return 0;
   const std::int64_t num = (static_cast<std::int64_t>(y1) - y0) * (static_cast<std::int64_t>(x) - x0);
   const std::int64_t r = y0 + num / (static_cast<std::int64_t>(x1) - x0);  // C++ truncates toward zero
-  return static_cast<int>(std::clamp<std::int64_t>(r, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int bar_position(int v, int lo, int hi) { return hi - std::clamp(v, lo, hi); }
@@ -249,8 +249,7 @@ t_ui_update setup_online_display(const reg_image& ol, int model, int aout_mode, 
     st.th_rl_mode = st.sensor_id < kThermocoupleCodes;
   }
   if (vaq) st.t_comp_mode = st.sensor_id < kThermocoupleCodes;
-  st.dsp_unit = physical ? shown_unit(unpack_text(ol, kRegUnit, 8))
-                         : QString::fromUtf8(sensor_tab[st.sensor_id].unit);
+  st.dsp_unit = physical ? shown_unit(unpack_text(ol, kRegUnit, 8)) : QString::fromUtf8(sensor_tab[st.sensor_id].unit);
   st.al_count = dev_tab[model].alarms;
 
   t_ui_update u;
@@ -276,8 +275,7 @@ t_ui_update setup_online_display(const reg_image& ol, int model, int aout_mode, 
   text(QStringLiteral("xlbl_scale_out_0"), QStringLiteral("0"));
   text(QStringLiteral("xlbl_ol_out_u"), current ? QStringLiteral("mA") : QStringLiteral("V"));
   text(QStringLiteral("xlbl_ol_bar_out_u"), current ? QStringLiteral("[mA]") : QStringLiteral("[V]"));
-  for (int k = 1; k <= 10; ++k)
-    text(QStringLiteral("xlbl_scale_out_%1").arg(k), QString::number(current ? 2 * k : k));
+  for (int k = 1; k <= 10; ++k) text(QStringLiteral("xlbl_scale_out_%1").arg(k), QString::number(current ? 2 * k : k));
 
   show({"lbl_ol_rl", "pnl_ol_rl", "xlbl_ol_rl_u"}, st.th_rl_mode);
   show({"lbl_ol_comp", "pnl_ol_comp", "xlbl_ol_comp_u"}, st.t_comp_mode);
@@ -306,8 +304,8 @@ t_ui_update update_online_values(const reg_image& ol, const t_ol_status& st, int
   if (is_vaq(model)) {
     u.texts.emplace_back(QStringLiteral("pnl_ol_comp"),
                          bit_set(err_act, 4) ? kNoValueText : fmt_fixed(ol[kRegColdJunction] / 10, 1));
-    u.texts.emplace_back(meas, bit_set(err_act, 4) || bit_set(err_act, 5) ? kNoValueText
-                                                                          : fmt_fixed(ol[kRegMeas], decp_ol));
+    u.texts.emplace_back(meas,
+                         bit_set(err_act, 4) || bit_set(err_act, 5) ? kNoValueText : fmt_fixed(ol[kRegMeas], decp_ol));
     if (st.th_rl_mode) {
       // A negative loop resistance is no measurement either.
       const bool newer = ol[kRegFw] > kLoopFwLimit;
@@ -317,8 +315,8 @@ t_ui_update update_online_values(const reg_image& ol, const t_ol_status& st, int
                            v > limit || v < 0 ? kNoValueText : fmt_fixed(v, newer ? 3 : kLoopOldDecp));
     }
   } else {
-    u.texts.emplace_back(meas, bit_set(err_act, 5) || bit_set(err_act, 6) ? kNoValueText
-                                                                          : fmt_fixed(ol[kRegMeas], decp_ol));
+    u.texts.emplace_back(meas,
+                         bit_set(err_act, 5) || bit_set(err_act, 6) ? kNoValueText : fmt_fixed(ol[kRegMeas], decp_ol));
   }
 
   u.slider_pos.emplace_back(QStringLiteral("trk_ol_meas"), bar_position(ol[kRegMeasBar] / 10));
@@ -333,8 +331,7 @@ t_ui_update update_online_values(const reg_image& ol, const t_ol_status& st, int
   }
   u.texts.emplace_back(QStringLiteral("pnl_ol_out"), fmt_fixed(c, 3));
 
-  for (int k = 0; k < 4; ++k)
-    u.red.emplace_back(QStringLiteral("pnl_ol_al%1").arg(k + 1), ol[kRegAlarmActive[k]] != 0);
+  for (int k = 0; k < 4; ++k) u.red.emplace_back(QStringLiteral("pnl_ol_al%1").arg(k + 1), ol[kRegAlarmActive[k]] != 0);
   return u;
 }
 

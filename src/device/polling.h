@@ -24,14 +24,14 @@ constexpr int kPollFailLimit = 4;
 // Registers of the identification and measurement block used by polling.
 constexpr int kOlBlockCount = 65;  // registers 0 .. 64
 constexpr int kRegFw = 4;
-constexpr int kRegErrAct = 5;       // current error flags
-constexpr int kRegErrMem = 6;       // error memory flags
+constexpr int kRegErrAct = 5;  // current error flags
+constexpr int kRegErrMem = 6;  // error memory flags
 constexpr int kRegColdJunction = 44;
 constexpr int kRegMeas = 48;
 constexpr int kRegMeasBar = 49;
 constexpr int kRegOutRaw = 50;
-constexpr int kRegLoopNew = 62;     // loop resistance, firmware above 415
-constexpr int kRegLoopOld = 64;     // loop resistance, firmware 415 or below
+constexpr int kRegLoopNew = 62;  // loop resistance, firmware above 415
+constexpr int kRegLoopOld = 64;  // loop resistance, firmware 415 or below
 constexpr int kLoopFwLimit = 415;
 constexpr std::array<int, 4> kRegAlarmActive = {52, 53, 54, 56};
 
@@ -54,12 +54,12 @@ int bar_position(int v, int lo = 0, int hi = kBarMax);
 enum class poll_outcome { connected, wrong_device, no_answer, no_port };
 
 struct t_poll_report {
-  QString panel0;              // status panel 0 (connection state)
-  bool set_panel1 = false;     // panel 1 is written (else it keeps the identification's text)
+  QString panel0;  // status panel 0 (connection state)
+  bool set_panel1 = false;  // panel 1 is written (else it keeps the identification's text)
   QString panel1;
-  bool off_line = false;       // check the off-line box (its click handler runs)
+  bool off_line = false;  // check the off-line box (its click handler runs)
   bool clear_params_read = false;
-  int err_cnt = 0;             // poll_err_cnt after the cycle (before the off-line box resets it)
+  int err_cnt = 0;  // poll_err_cnt after the cycle (before the off-line box resets it)
 };
 
 // Status texts, counter and off-line switch for the outcome of a cycle, given the failure
@@ -73,8 +73,8 @@ t_poll_report poll_report(poll_outcome outcome, int err_cnt_before, const QStrin
 
 struct t_err_flag {
   const char* stem;  // chk_<stem>_a (register 5) and chk_<stem>_m (register 6)
-  int bit_vaq;       // bit for the vaq family, -1: not updated
-  int bit_other;     // bit for the qor and kyr families
+  int bit_vaq;  // bit for the vaq family, -1: not updated
+  int bit_other;  // bit for the qor and kyr families
 };
 extern const std::array<t_err_flag, 11> err_flag_tab;
 // Bit of a row for a model, -1 when the row is not updated for it.
@@ -142,7 +142,7 @@ struct t_ui_update {
   std::vector<std::pair<QString, QString>> texts;
   std::vector<std::pair<QString, bool>> visible;
   std::vector<std::pair<QString, bool>> checked;
-  std::vector<std::pair<QString, bool>> red;       // font colour red (true) or black
+  std::vector<std::pair<QString, bool>> red;  // font colour red (true) or black
   std::vector<std::pair<QString, int>> slider_pos;
   // The text assigned to `name` (the last one), empty when none.
   QString text_of(const QString& name) const;

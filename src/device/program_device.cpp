@@ -23,9 +23,7 @@ constexpr int kRegOutputStage = 26;
 // stage (26) in one request.
 constexpr int kCheckRegCount = kRegOutputStage + 1;
 
-QString memo_text() {
-  return device_hooks().memo_text ? device_hooks().memo_text() : common_setup.comment_str;
-}
+QString memo_text() { return device_hooks().memo_text ? device_hooks().memo_text() : common_setup.comment_str; }
 
 bool serial_editable() { return device_hooks().serial_editable && device_hooks().serial_editable(); }
 
@@ -165,10 +163,7 @@ t_model_refusal check_set_model(const reg_image& chk, int set_dev_mode) {
   if (c.result == 1)
     return {program_outcome::unknown_device,
             with_detail(msg_text(kMsgDeviceUnknown),
-                        msg_text(kMsgProgUnknownDevice)
-                            .arg(reg_low16(chk[0]))
-                            .arg(reg_low16(chk[2]))
-                            .arg(set_model))};
+                        msg_text(kMsgProgUnknownDevice).arg(reg_low16(chk[0])).arg(reg_low16(chk[2])).arg(set_model))};
   if (c.dev_mode != set_dev_mode)
     return {program_outcome::wrong_model, msg_text(kMsgWrongModel).arg(model_name(c.dev_mode), set_model)};
   if (c.result == 2)

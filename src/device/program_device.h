@@ -11,10 +11,10 @@ namespace kvl {
 
 class TModbSerial;
 
-constexpr int kTextWriteChunk = 30;      // description registers per write request
-constexpr int kCalRegCount = 70;         // parameter registers 0 .. 69: calibration data
-constexpr int kRegParamsStored = 56;     // written with 1 after the parameter block
-constexpr int kDescriptionEnd = 3;       // end code appended to the description
+constexpr int kTextWriteChunk = 30;  // description registers per write request
+constexpr int kCalRegCount = 70;  // parameter registers 0 .. 69: calibration data
+constexpr int kRegParamsStored = 56;  // written with 1 after the parameter block
+constexpr int kDescriptionEnd = 3;  // end code appended to the description
 
 struct t_reg_block {
   int start;
@@ -48,7 +48,7 @@ bool confirm_serial_overwrite();
 struct t_write_report {
   bool ok = true;
   int requests_done = 0;  // write requests the device accepted before the failure (all on ok)
-  t_reg_block failed{};   // the request that failed (when !ok)
+  t_reg_block failed{};  // the request that failed (when !ok)
 };
 
 // The register writes of one programming over the open port of `port`: the parameter block requests,
@@ -63,18 +63,18 @@ t_write_report write_param_regs(TModbSerial& port, bool with_cal);
 QString write_step_text(const t_reg_block& request);
 
 enum class program_outcome {
-  busy,            // a polling cycle is running
-  declined,        // text 24 not confirmed
-  no_port,         // text 78
-  no_answer,       // text 73
+  busy,  // a polling cycle is running
+  declined,  // text 24 not confirmed
+  no_port,  // text 78
+  no_answer,  // text 73
   unknown_device,  // the device's identification is not known: nothing written
-  wrong_model,     // the device is another model than the set in the window: nothing written
-  bad_firmware,    // the device's firmware is not supported: nothing written
-  jumper,          // text 25
-  serial_kept,     // serial-number question declined
-  write_failed,    // text 30: the first write request failed
+  wrong_model,  // the device is another model than the set in the window: nothing written
+  bad_firmware,  // the device's firmware is not supported: nothing written
+  jumper,  // text 25
+  serial_kept,  // serial-number question declined
+  write_failed,  // text 30: the first write request failed
   partly_written,  // a later write request failed: the device may be partly programmed
-  ok               // text 29
+  ok  // text 29
 };
 
 // Whether the set of model set_dev_mode may be written into the device whose identification

@@ -30,8 +30,8 @@ std::vector<t_reg_mismatch> compare_blocks(const reg_image& written, const reg_i
 
 struct t_verify_result {
   bool read_ok = false;  // every read-back request was answered
-  QString error;         // why not (the port, or which address did not answer)
-  int compared = 0;      // registers compared
+  QString error;  // why not (the port, or which address did not answer)
+  int compared = 0;  // registers compared
   std::vector<t_reg_mismatch> mismatches;
 };
 

@@ -54,9 +54,7 @@ bool read_description(TModbSerial& port, reg_image& img) {
 
 // ---------------------------------------------------------------------------
 
-bool is_text_end_char(int code) {
-  return !(code == 10 || code == 13 || (code >= 32 && code <= 250));
-}
+bool is_text_end_char(int code) { return !(code == 10 || code == 13 || (code >= 32 && code <= 250)); }
 
 bool text_block_end(const reg_image& img, int start, int count) {
   for (int a = std::max(start, 0); a < start + count && a < kRegCount; ++a) {

@@ -12,8 +12,8 @@ class TModbSerial;
 // Largest function-3 request for the parameter block / for the description text.
 constexpr int kParamReadChunk = 125;
 constexpr int kTextReadChunk = 62;
-constexpr int kTextRegCount = 1000;      // description registers 2000 .. 2999
-constexpr int kIdentRegCount = 65;       // identification and measurement block 0 .. 64
+constexpr int kTextRegCount = 1000;  // description registers 2000 .. 2999
+constexpr int kIdentRegCount = 65;  // identification and measurement block 0 .. 64
 
 // ---------------------------------------------------------------------------
 // Description text (two characters per register, high byte first, ISO 8859-1)
@@ -57,14 +57,14 @@ bool read_param_regs(TModbSerial& port, bool to_online);
 
 // How a read ended.
 enum class read_outcome {
-  declined,        // unsaved changes, the user declined
-  busy,            // a polling cycle is running
-  no_port,         // text 78
-  no_answer,       // text 73
+  declined,  // unsaved changes, the user declined
+  busy,  // a polling cycle is running
+  no_port,  // text 78
+  no_answer,  // text 73
   unknown_device,  // status panel text 17
-  bad_firmware,    // status panel text 18
-  read_failed,     // text 75
-  ok               // text 74
+  bad_firmware,  // status panel text 18
+  read_failed,  // text 75
+  ok  // text 74
 };
 
 // The whole read of the device at the selected port and address, with its questions, messages,

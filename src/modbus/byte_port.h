@@ -14,8 +14,8 @@ long long monotonic_us();
 // What ended a wait for input.
 enum class port_wait {
   readable,  // input is waiting
-  timeout,   // the deadline came first
-  lost,      // the port has gone (hang-up, error, closed): nothing more will come
+  timeout,  // the deadline came first
+  lost,  // the port has gone (hang-up, error, closed): nothing more will come
 };
 
 struct port_wake {
@@ -25,7 +25,7 @@ struct port_wake {
 
 // How a write ended.
 enum class port_write {
-  ok,       // every byte was handed to the link
+  ok,  // every byte was handed to the link
   no_room,  // the transmit queue stayed full: nothing was written
   refused,  // the link refused the bytes, or they did not all go out in time
 };

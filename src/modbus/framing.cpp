@@ -4,23 +4,35 @@ namespace kvl {
 
 int result_code(transaction_result r) {
   switch (r) {
-    case transaction_result::ok: return 0;
-    case transaction_result::crc_error: return 3;
-    default: return 2;
+    case transaction_result::ok:
+      return 0;
+    case transaction_result::crc_error:
+      return 3;
+    default:
+      return 2;
   }
 }
 
 const char* result_name(transaction_result r) {
   switch (r) {
-    case transaction_result::ok: return "ok";
-    case transaction_result::timeout: return "timeout";
-    case transaction_result::crc_error: return "crc_error";
-    case transaction_result::exception: return "exception";
-    case transaction_result::no_port: return "no_port";
-    case transaction_result::bad_request: return "bad_request";
-    case transaction_result::no_room: return "no_room";
-    case transaction_result::write_refused: return "write_refused";
-    case transaction_result::port_lost: return "port_lost";
+    case transaction_result::ok:
+      return "ok";
+    case transaction_result::timeout:
+      return "timeout";
+    case transaction_result::crc_error:
+      return "crc_error";
+    case transaction_result::exception:
+      return "exception";
+    case transaction_result::no_port:
+      return "no_port";
+    case transaction_result::bad_request:
+      return "bad_request";
+    case transaction_result::no_room:
+      return "no_room";
+    case transaction_result::write_refused:
+      return "write_refused";
+    case transaction_result::port_lost:
+      return "port_lost";
   }
   return "?";
 }

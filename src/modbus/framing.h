@@ -14,15 +14,15 @@ namespace kvl {
 // How a transaction ended. Callers of the transactions see only the result code
 // (result_code); the distinction is for diagnosis and for tests.
 enum class transaction_result {
-  ok,             // answer complete, CRC correct
-  timeout,        // no complete answer before the time-out
-  crc_error,      // answer complete, CRC wrong
-  exception,      // exception answer (function code | 0x80, exception code, correct CRC)
-  no_port,        // port not open (or lost while the request was prepared)
-  bad_request,    // arguments the request cannot carry
-  no_room,        // transmit queue stayed full
+  ok,  // answer complete, CRC correct
+  timeout,  // no complete answer before the time-out
+  crc_error,  // answer complete, CRC wrong
+  exception,  // exception answer (function code | 0x80, exception code, correct CRC)
+  no_port,  // port not open (or lost while the request was prepared)
+  bad_request,  // arguments the request cannot carry
+  no_room,  // transmit queue stayed full
   write_refused,  // the port refused the request
-  port_lost,      // the port vanished while the answer was awaited
+  port_lost,  // the port vanished while the answer was awaited
 };
 // 0 for ok, 3 for crc_error, 2 for everything else (an exception answer included).
 int result_code(transaction_result r);
@@ -41,8 +41,7 @@ class modbus_framing {
   // code included): a frame that carries no length of its own is complete with it. On ok and
   // on exception the answer's unit is in answer(); an exception answer's unit is the function
   // code with bit 7 set and the exception code.
-  virtual transaction_result exchange(byte_port& port, int addr, std::span<const std::uint8_t> pdu,
-                                      int answer_len) = 0;
+  virtual transaction_result exchange(byte_port& port, int addr, std::span<const std::uint8_t> pdu, int answer_len) = 0;
   virtual std::span<const std::uint8_t> answer() const = 0;
   // Bytes the last request that went out put on the link (0 before the first).
   virtual int sent_bytes() const = 0;

@@ -35,13 +35,14 @@ int modbus_master::finish(transaction_result r) {
 }
 
 transaction_result modbus_master::run(int mod_addr, int pdu_len, int answer_len) {
-  return framing_->exchange(*port_, mod_addr, std::span<const std::uint8_t>(pdu_.data(), static_cast<std::size_t>(pdu_len)),
-                            answer_len);
+  return framing_->exchange(*port_, mod_addr,
+                            std::span<const std::uint8_t>(pdu_.data(), static_cast<std::size_t>(pdu_len)), answer_len);
 }
 
 void modbus_master::answer_words(int first, int count, int_pointer tab) const {
   const std::uint8_t* a = framing_->answer().data() + first;
-  for (int i = 0; i < count; ++i, a += 2) tab[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(a[0] << 8 | a[1]));
+  for (int i = 0; i < count; ++i, a += 2)
+    tab[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(a[0] << 8 | a[1]));
 }
 
 int modbus_master::get_mod_regs(int mod_addr, int mod_strt, int mod_cnt, int_pointer input_tab) {
@@ -79,7 +80,8 @@ int modbus_master::get_mod_mmc(int mod_addr, int mmc_strt, int_pointer input_tab
 }
 
 int modbus_master::get_mod_regs(int mod_addr, int mod_strt, int mod_cnt, std::span<std::int32_t> input_tab) {
-  if (mod_cnt < 0 || input_tab.size() < static_cast<std::size_t>(mod_cnt)) return finish(transaction_result::bad_request);
+  if (mod_cnt < 0 || input_tab.size() < static_cast<std::size_t>(mod_cnt))
+    return finish(transaction_result::bad_request);
   return get_mod_regs(mod_addr, mod_strt, mod_cnt, input_tab.data());
 }
 

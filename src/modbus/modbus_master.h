@@ -21,9 +21,9 @@ namespace kvl {
 using Byte_Pointer = std::uint8_t*;
 using int_pointer = std::int32_t*;
 
-constexpr int kMaxReadRegs = 125;   // largest function-3 request
+constexpr int kMaxReadRegs = 125;  // largest function-3 request
 constexpr int kMaxWriteRegs = 123;  // largest function-16 request
-constexpr int kMmcWords = 64;       // words of a function-200 answer
+constexpr int kMmcWords = 64;  // words of a function-200 answer
 
 class modbus_master {
  public:

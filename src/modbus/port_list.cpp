@@ -40,12 +40,8 @@ std::vector<std::string> mod_addr_items() {
   return items;
 }
 
-int mod_addr_from_index(int item_index) {
-  return item_index >= 0 && item_index < kModAddrMax ? item_index + 1 : 0;
-}
+int mod_addr_from_index(int item_index) { return item_index >= 0 && item_index < kModAddrMax ? item_index + 1 : 0; }
 
-int mod_addr_index(int mod_addr) {
-  return mod_addr >= kModAddrMin && mod_addr <= kModAddrMax ? mod_addr - 1 : -1;
-}
+int mod_addr_index(int mod_addr) { return mod_addr >= kModAddrMin && mod_addr <= kModAddrMax ? mod_addr - 1 : -1; }
 
 }  // namespace kvl

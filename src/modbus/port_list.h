@@ -28,6 +28,6 @@ int com_num_from_list(std::string_view text);
 // Items "1" .. "247"; item index = address - 1.
 std::vector<std::string> mod_addr_items();
 int mod_addr_from_index(int item_index);  // index + 1; 0 for an index outside the list
-int mod_addr_index(int mod_addr);          // address - 1; -1 for an address outside 1..247
+int mod_addr_index(int mod_addr);  // address - 1; -1 for an address outside 1..247
 
 }  // namespace kvl

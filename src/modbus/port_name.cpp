@@ -26,9 +26,7 @@ bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-bool host_char(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == '_';
-}
+bool host_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == '_'; }
 
 t_port_name refuse(std::string why) {
   t_port_name p;
@@ -83,8 +81,7 @@ t_port_name parse_port_name(std::string_view text) {
   }
   if (starts_with_nocase(text, "com")) {
     const int n = small_number(text.substr(3), 1, kComPortCount);
-    if (n < 0)
-      return refuse("not a port COM1..COM" + std::to_string(kComPortCount) + ": " + std::string(text));
+    if (n < 0) return refuse("not a port COM1..COM" + std::to_string(kComPortCount) + ": " + std::string(text));
     t_port_name p;
     p.kind = port_name_kind::com;
     p.com_num = n;
@@ -97,11 +94,16 @@ t_port_name parse_port_name(std::string_view text) {
 std::string port_name_text(const t_port_name& p) {
   const auto host = [&p] { return p.host.find(':') != std::string::npos ? "[" + p.host + "]" : p.host; };
   switch (p.kind) {
-    case port_name_kind::com: return "COM" + std::to_string(p.com_num);
-    case port_name_kind::path: return p.path;
-    case port_name_kind::tcp: return "tcp:" + host() + ":" + std::to_string(p.tcp_port);
-    case port_name_kind::mbtcp: return "mbtcp:" + host() + ":" + std::to_string(p.tcp_port);
-    case port_name_kind::invalid: break;
+    case port_name_kind::com:
+      return "COM" + std::to_string(p.com_num);
+    case port_name_kind::path:
+      return p.path;
+    case port_name_kind::tcp:
+      return "tcp:" + host() + ":" + std::to_string(p.tcp_port);
+    case port_name_kind::mbtcp:
+      return "mbtcp:" + host() + ":" + std::to_string(p.tcp_port);
+    case port_name_kind::invalid:
+      break;
   }
   return {};
 }

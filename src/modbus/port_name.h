@@ -10,10 +10,10 @@ namespace kvl {
 
 enum class port_name_kind {
   invalid,  // `error` says why
-  com,      // "COMn": com_num 1 .. 256
-  path,     // an absolute device path
-  tcp,      // "tcp:HOST:PORT": host, tcp_port 1 .. 65535
-  mbtcp,    // "mbtcp:HOST:PORT"
+  com,  // "COMn": com_num 1 .. 256
+  path,  // an absolute device path
+  tcp,  // "tcp:HOST:PORT": host, tcp_port 1 .. 65535
+  mbtcp,  // "mbtcp:HOST:PORT"
 };
 
 struct t_port_name {

@@ -72,9 +72,12 @@ transaction_result rtu_framing::prepare(byte_port& port) {
 transaction_result rtu_framing::send(byte_port& port, int len, long long& sent_at) {
   if (!port.is_open()) return transaction_result::no_port;
   switch (port.write({send_buf_.data(), static_cast<std::size_t>(len)})) {
-    case port_write::ok: break;
-    case port_write::no_room: return transaction_result::no_room;
-    case port_write::refused: return transaction_result::write_refused;
+    case port_write::ok:
+      break;
+    case port_write::no_room:
+      return transaction_result::no_room;
+    case port_write::refused:
+      return transaction_result::write_refused;
   }
   sent_ = len;
   sent_at = monotonic_us();

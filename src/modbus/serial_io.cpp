@@ -61,7 +61,8 @@ int TModbSerial::last_port_errno() const { return own_port() ? serial_.last_faul
 
 int TModbSerial::settle(int rc) {
   const transaction_result r = master_.last_result();
-  if (own_port() && (r == transaction_result::port_lost || r == transaction_result::no_port)) serial_.drop_claim_if_gone();
+  if (own_port() && (r == transaction_result::port_lost || r == transaction_result::no_port))
+    serial_.drop_claim_if_gone();
   return rc;
 }
 

@@ -60,11 +60,20 @@ void set_line(termios& tio, int baud, int parity) {
   tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
   tio.c_cflag |= CS8 | CREAD | CLOCAL;
   switch (parity) {
-    case parity_odd: tio.c_cflag |= PARENB | PARODD; break;
-    case parity_even: tio.c_cflag |= PARENB; break;
-    case parity_mark: tio.c_cflag |= PARENB | PARODD | CMSPAR; break;
-    case parity_space: tio.c_cflag |= PARENB | CMSPAR; break;
-    default: break;
+    case parity_odd:
+      tio.c_cflag |= PARENB | PARODD;
+      break;
+    case parity_even:
+      tio.c_cflag |= PARENB;
+      break;
+    case parity_mark:
+      tio.c_cflag |= PARENB | PARODD | CMSPAR;
+      break;
+    case parity_space:
+      tio.c_cflag |= PARENB | CMSPAR;
+      break;
+    default:
+      break;
   }
   if (parity != parity_none) tio.c_iflag |= INPCK;
   tio.c_cc[VMIN] = 0;
@@ -82,9 +91,8 @@ constexpr tcflag_t kUnkeptIflag = INPCK;
 bool line_holds(const termios& want, const termios& have) {
   return (have.c_cflag & CSIZE) == CS8 && (want.c_cflag & ~kUnkeptCflag) == (have.c_cflag & ~kUnkeptCflag) &&
          (want.c_iflag & ~kUnkeptIflag) == (have.c_iflag & ~kUnkeptIflag) && want.c_oflag == have.c_oflag &&
-         want.c_lflag == have.c_lflag && want.c_cc[VMIN] == have.c_cc[VMIN] &&
-         want.c_cc[VTIME] == have.c_cc[VTIME] && cfgetispeed(&want) == cfgetispeed(&have) &&
-         cfgetospeed(&want) == cfgetospeed(&have);
+         want.c_lflag == have.c_lflag && want.c_cc[VMIN] == have.c_cc[VMIN] && want.c_cc[VTIME] == have.c_cc[VTIME] &&
+         cfgetispeed(&want) == cfgetispeed(&have) && cfgetospeed(&want) == cfgetospeed(&have);
 }
 
 port_fault fault_of_errno(int err) {
@@ -116,12 +124,14 @@ std::string resolved_path(const std::string& path) {
 }
 
 bool same_file(int fd_a, int fd_b) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   return ::fstat(fd_a, &a) == 0 && ::fstat(fd_b, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool same_file(int fd, const std::string& path) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -179,13 +189,20 @@ std::string device_group_name(const std::string& path) {
 
 const char* port_fault_name(port_fault f) {
   switch (f) {
-    case port_fault::none: return "none";
-    case port_fault::no_device: return "no_device";
-    case port_fault::permission: return "permission";
-    case port_fault::busy: return "busy";
-    case port_fault::not_a_terminal: return "not_a_terminal";
-    case port_fault::settings: return "settings";
-    case port_fault::other: return "other";
+    case port_fault::none:
+      return "none";
+    case port_fault::no_device:
+      return "no_device";
+    case port_fault::permission:
+      return "permission";
+    case port_fault::busy:
+      return "busy";
+    case port_fault::not_a_terminal:
+      return "not_a_terminal";
+    case port_fault::settings:
+      return "settings";
+    case port_fault::other:
+      return "other";
   }
   return "other";
 }

@@ -43,12 +43,12 @@ int frame_silence_us(int baud_idx);
 
 // Why the last open or claim of a port failed.
 enum class port_fault {
-  none,            // the last attempt succeeded
-  no_device,       // no device file for that number, or ENOENT / ENODEV / ENXIO
-  permission,      // EACCES / EPERM: the user may not open the device
-  busy,            // another program or another master holds it (flock, TIOCEXCL, EBUSY)
+  none,  // the last attempt succeeded
+  no_device,  // no device file for that number, or ENOENT / ENODEV / ENXIO
+  permission,  // EACCES / EPERM: the user may not open the device
+  busy,  // another program or another master holds it (flock, TIOCEXCL, EBUSY)
   not_a_terminal,  // the file is no serial device
-  settings,        // the line settings were refused (or the arguments name none)
+  settings,  // the line settings were refused (or the arguments name none)
   other,
 };
 const char* port_fault_name(port_fault f);
@@ -89,7 +89,9 @@ class termios_port final : public byte_port {
 
   int char_time_us() const override { return kvl::char_time_us(baud_idx_); }
   int frame_silence_us() const override { return kvl::frame_silence_us(baud_idx_); }
-  int answer_timeout_ms(int sent, int expected) const override { return kvl::answer_timeout_ms(sent, expected, baud_idx_); }
+  int answer_timeout_ms(int sent, int expected) const override {
+    return kvl::answer_timeout_ms(sent, expected, baud_idx_);
+  }
   int last_error() const override { return last_err_; }
 
   int port_number() const { return port_num_; }
@@ -127,7 +129,7 @@ class termios_port final : public byte_port {
 
  private:
   struct opened {
-    int fd = -1;          // -1 when the open failed
+    int fd = -1;  // -1 when the open failed
     bool locked = false;  // fd holds its own flock (not when our claim stands in)
     port_fault fault = port_fault::none;
     int err = 0;

@@ -23,8 +23,7 @@ t_cal_device cal_device_of(int model, const reg_image& img) {
 
 QString cal_record_name(const t_cal_device& dev) {
   if (dev.serial.isEmpty()) return {};
-  return QLatin1Char('\\') + safe_name_piece(dev.model) + QLatin1Char('_') + safe_name_piece(dev.serial) +
-         kRecordExt;
+  return QLatin1Char('\\') + safe_name_piece(dev.model) + QLatin1Char('_') + safe_name_piece(dev.serial) + kRecordExt;
 }
 
 std::optional<int> remembered_sens_type(const t_cal_device& dev) {

@@ -17,9 +17,9 @@ namespace {
 
 constexpr QChar kMarker(0x00FE);
 const QString kBar = QStringLiteral("|");
-constexpr int kFwReg = 4;          // firmware version x 100 in the identification block
+constexpr int kFwReg = 4;  // firmware version x 100 in the identification block
 constexpr int kLegacySlots = 1000;  // parameter slots of a legacy file
-constexpr int kEmptyFields = 7;     // unused fields between output mode and the parameters
+constexpr int kEmptyFields = 7;  // unused fields between output mode and the parameters
 
 // Whole-text 32-bit integer; `out` keeps its value when the text is not one.
 bool to_int32(QStringView s, std::int64_t& out) {

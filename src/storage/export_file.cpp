@@ -28,14 +28,17 @@ const std::array<t_exp_row, kExpRows> exp_tab = {
     t_exp_row{kRowNotVaq, "", 0, {"grp_qor_meas_rng"}},  // 9
     t_exp_row{kRowNotVaq, "grp_qor_meas_rng", 0, {"lbl_qor_meas_beg", "txt_qor_meas_beg", "lbl_qor_meas_beg_u"}},  // 10
     t_exp_row{kRowNotVaq, "grp_qor_meas_rng", 0, {"lbl_qor_meas_end", "txt_qor_meas_end", "lbl_qor_meas_end_u"}},  // 11
-    t_exp_row{kRowNotVaq, "grp_qor_meas_rng", 0, {"lbl_qor_meas_filt", "txt_qor_meas_filt", "lbl_qor_meas_filt_u"}},  // 12
+    t_exp_row{
+        kRowNotVaq, "grp_qor_meas_rng", 0, {"lbl_qor_meas_filt", "txt_qor_meas_filt", "lbl_qor_meas_filt_u"}},  // 12
     t_exp_row{kRowNotVaq, "grp_qor_meas_rng", 0, {"chk_qor_meas_sqr"}},  // 13
     t_exp_row{kRowNotVaq, "", 0, {"grp_qor_meas_chk"}},  // 14
     t_exp_row{kRowNotVaq, "grp_qor_meas_chk", 0, {"lbl_qor_lim_min", "txt_qor_lim_min", "lbl_qor_lim_min_u"}},  // 15
     t_exp_row{kRowNotVaq, "grp_qor_meas_chk", 0, {"lbl_qor_lim_max", "txt_qor_lim_max", "lbl_qor_lim_max_u"}},  // 16
     t_exp_row{kRowNotVaq, "", 0, {"grp_qor_meas_phys"}},  // 17
-    t_exp_row{kRowNotVaq, "grp_qor_meas_phys", 0, {"lbl_qor_phys_beg", "txt_qor_phys_beg", "lbl_qor_phys_beg_u"}},  // 18
-    t_exp_row{kRowNotVaq, "grp_qor_meas_phys", 0, {"lbl_qor_phys_end", "txt_qor_phys_end", "lbl_qor_phys_end_u"}},  // 19
+    t_exp_row{
+        kRowNotVaq, "grp_qor_meas_phys", 0, {"lbl_qor_phys_beg", "txt_qor_phys_beg", "lbl_qor_phys_beg_u"}},  // 18
+    t_exp_row{
+        kRowNotVaq, "grp_qor_meas_phys", 0, {"lbl_qor_phys_end", "txt_qor_phys_end", "lbl_qor_phys_end_u"}},  // 19
     t_exp_row{kRowVaq, "", 0, {"tab_inp_vaq"}},  // 20
     t_exp_row{kRowVaq, "", 0, {"grp_vaq_meas_rng"}},  // 21
     t_exp_row{kRowVaq, "grp_vaq_meas_rng", 0, {"lbl_sens_type", "cmb_sens_type"}},  // 22
@@ -95,13 +98,41 @@ const std::array<t_exp_row, kExpRows> exp_tab = {
     t_exp_row{kRowAll, "", 0, {"lbl_supv_meas_3", "txt_supv_meas_3", "lbl_supv_meas_3_u"}},  // 76
     t_exp_row{kRowAll, "", 0, {"lbl_supv_meas_4", "txt_supv_meas_4", "lbl_supv_meas_4_u"}},  // 77
     t_exp_row{kRowAll, "", 0, {"grp_supv_out"}},  // 78
-    t_exp_row{kRowAll, "", 0, {"lbl_err_sources", "lbl_aout_act", "lbl_rel1_act", "lbl_rel2_act", "lbl_rel3_act", "lbl_rel4_act"}},  // 79
-    t_exp_row{kRowAll, "", 0, {"lbl_err_src1", "cmb_aout_act1", "cmb_rel1_act1", "cmb_rel2_act1", "cmb_rel3_act1", "cmb_rel4_act1"}},  // 80
-    t_exp_row{kRowAll, "", 0, {"lbl_err_src2", "cmb_aout_act2", "cmb_rel1_act2", "cmb_rel2_act2", "cmb_rel3_act2", "cmb_rel4_act2"}},  // 81
-    t_exp_row{kRowAll, "", 0, {"lbl_err_src3", "cmb_aout_act3", "cmb_rel1_act3", "cmb_rel2_act3", "cmb_rel3_act3", "cmb_rel4_act3"}},  // 82
-    t_exp_row{kRowAll, "", 0, {"lbl_err_src4", "cmb_aout_act4", "cmb_rel1_act4", "cmb_rel2_act4", "cmb_rel3_act4", "cmb_rel4_act4"}},  // 83
-    t_exp_row{kRowAll, "", 0, {"lbl_err_src5", "cmb_aout_act5", "cmb_rel1_act5", "cmb_rel2_act5", "cmb_rel3_act5", "cmb_rel4_act5"}},  // 84
-    t_exp_row{kRowAll, "", 0, {"lbl_err_src6", "cmb_aout_act6", "cmb_rel1_act6", "cmb_rel2_act6", "cmb_rel3_act6", "cmb_rel4_act6"}},  // 85
+    t_exp_row{
+        kRowAll,
+        "",
+        0,
+        {"lbl_err_sources", "lbl_aout_act", "lbl_rel1_act", "lbl_rel2_act", "lbl_rel3_act", "lbl_rel4_act"}},  // 79
+    t_exp_row{
+        kRowAll,
+        "",
+        0,
+        {"lbl_err_src1", "cmb_aout_act1", "cmb_rel1_act1", "cmb_rel2_act1", "cmb_rel3_act1", "cmb_rel4_act1"}},  // 80
+    t_exp_row{
+        kRowAll,
+        "",
+        0,
+        {"lbl_err_src2", "cmb_aout_act2", "cmb_rel1_act2", "cmb_rel2_act2", "cmb_rel3_act2", "cmb_rel4_act2"}},  // 81
+    t_exp_row{
+        kRowAll,
+        "",
+        0,
+        {"lbl_err_src3", "cmb_aout_act3", "cmb_rel1_act3", "cmb_rel2_act3", "cmb_rel3_act3", "cmb_rel4_act3"}},  // 82
+    t_exp_row{
+        kRowAll,
+        "",
+        0,
+        {"lbl_err_src4", "cmb_aout_act4", "cmb_rel1_act4", "cmb_rel2_act4", "cmb_rel3_act4", "cmb_rel4_act4"}},  // 83
+    t_exp_row{
+        kRowAll,
+        "",
+        0,
+        {"lbl_err_src5", "cmb_aout_act5", "cmb_rel1_act5", "cmb_rel2_act5", "cmb_rel3_act5", "cmb_rel4_act5"}},  // 84
+    t_exp_row{
+        kRowAll,
+        "",
+        0,
+        {"lbl_err_src6", "cmb_aout_act6", "cmb_rel1_act6", "cmb_rel2_act6", "cmb_rel3_act6", "cmb_rel4_act6"}},  // 85
 };
 
 namespace {
@@ -142,13 +173,16 @@ QString build_export_text(const exp_lookup_t& lookup, QChar list_sep) {
         if (!line.isEmpty()) line += list_sep;
         switch (c.kind) {
           case exp_kind::caption:
-          case exp_kind::text: line += export_cell(c.text, list_sep); break;
+          case exp_kind::text:
+            line += export_cell(c.text, list_sep);
+            break;
           case exp_kind::check:
             line += export_cell(c.text, list_sep);
             line += list_sep;
             line += export_cell(msg_text(c.checked ? kMsgYes : kMsgNo), list_sep);
             break;
-          case exp_kind::none: break;
+          case exp_kind::none:
+            break;
         }
       }
     }

@@ -10,9 +10,9 @@
 namespace kvl {
 
 struct t_exp_row {
-  std::uint32_t mask;    // row skipped when it has a bit in common with dev_mode (0: never)
+  std::uint32_t mask;  // row skipped when it has a bit in common with dev_mode (0: never)
   const char* vis_ctrl;  // row skipped unless this control is visible ("" = none)
-  int code;              // 1: empty line; > 10: message text; otherwise built from the cells
+  int code;  // 1: empty line; > 10: message text; otherwise built from the cells
   std::array<const char*, 6> cells;
 };
 
@@ -25,7 +25,7 @@ struct t_exp_control {
   bool found = false;
   bool visible = false;
   exp_kind kind = exp_kind::none;
-  QString text;          // caption, edit text or shown list entry
+  QString text;  // caption, edit text or shown list entry
   bool checked = false;  // check boxes
 };
 using exp_lookup_t = std::function<t_exp_control(const QString& name)>;

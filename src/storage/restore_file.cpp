@@ -36,9 +36,7 @@ void set_menu(bool on) {
 void set_restore_hooks(t_restore_hooks h) { hooks() = std::move(h); }
 bool restore_menu_enabled() { return g_menu_enabled; }
 
-QString restore_serial_number() {
-  return trim_blanks(unpack_text(dev_regs, kSerialReg, kSerialChars));
-}
+QString restore_serial_number() { return trim_blanks(unpack_text(dev_regs, kSerialReg, kSerialChars)); }
 
 QString restore_file_name(const QString& dev_type, const QString& ser_num) {
   return QLatin1Char('\\') + safe_name_piece(dev_type) + QLatin1Char('_') + safe_name_piece(ser_num);

@@ -1,8 +1,8 @@
 #include "storage/set_compare.h"
 
 #include <QHash>
-#include <algorithm>
 #include <QSet>
+#include <algorithm>
 
 namespace kvl {
 
@@ -36,9 +36,8 @@ std::vector<t_set_param> set_params(const std::vector<t_view_line>& lines) {
   for (const t_view_line& l : lines) {
     if (l.cells.size() < 2) continue;  // empty lines, messages, headings
     const QString& second = l.names[1];
-    const bool all_captions = std::all_of(l.names.begin(), l.names.end(), [](const QString& n) {
-      return n.startsWith(QLatin1String("lbl_"));
-    });
+    const bool all_captions = std::all_of(l.names.begin(), l.names.end(),
+                                          [](const QString& n) { return n.startsWith(QLatin1String("lbl_")); });
     if (all_captions) {
       // Column captions of the error-reaction grid: the row of the reactions names the same
       // column by the list's stem ("lbl_rel1_act" above "cmb_rel1_act3").

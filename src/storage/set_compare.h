@@ -15,8 +15,8 @@ namespace kvl {
 struct t_set_param {
   QString section;  // page and group captions, " / " joined (empty above the first page)
   QString caption;  // the caption of the line; for the error-reaction grid "<source> / <column>"
-  QString value;    // as the window shows it
-  QString unit;     // the unit label after the value (empty when the line has none)
+  QString value;  // as the window shows it
+  QString unit;  // the unit label after the value (empty when the line has none)
   // The value with its unit as a person reads it: the blanks that pad a text or a unit label
   // of the device are not seen.
   QString shown() const;

@@ -254,8 +254,8 @@ std::vector<t_view_line> view_lines(const exp_lookup_t& lookup) {
     } else if (line.cells.size() == 1 && first.startsWith(QLatin1String("grp_"))) {
       group = line.cells.first();
     }
-    const bool heading = line.cells.size() == 1 && (first.startsWith(QLatin1String("tab_")) ||
-                                                   first.startsWith(QLatin1String("grp_")));
+    const bool heading =
+        line.cells.size() == 1 && (first.startsWith(QLatin1String("tab_")) || first.startsWith(QLatin1String("grp_")));
     QStringList above;
     if (!page.isEmpty() && !(heading && first.startsWith(QLatin1String("tab_")))) above << page;
     if (!group.isEmpty() && !heading && !page_level(first)) above << group;

@@ -21,11 +21,11 @@ namespace kvl {
 
 // A parameter set as a configuration file or a device read holds it.
 struct t_param_set {
-  reg_image regs{};   // parameter registers 1000 .. and description registers 2000 .. (dev_regs)
+  reg_image regs{};  // parameter registers 1000 .. and description registers 2000 .. (dev_regs)
   int dev_mode = 0x100;
   int aout_mode = 0;
-  int fw = 0;         // firmware version x 100 (register 4 of the identification)
-  QString comment;    // the description
+  int fw = 0;  // firmware version x 100 (register 4 of the identification)
+  QString comment;  // the description
 };
 
 // The set the program holds now: dev_regs, common_setup (model, output mode, description) and
@@ -69,10 +69,10 @@ QString set_export_text(const t_param_set& s, QChar list_sep);
 
 // The listing as lines of cells, one per line of the export text.
 struct t_view_line {
-  int row = 0;           // exp_tab row
-  QString section;       // the page and group captions above the line, " / " joined
-  QStringList cells;     // texts as listed (a check box: its caption, then text 59 or 60)
-  QStringList names;     // the control each cell comes from (a check box names itself twice)
+  int row = 0;  // exp_tab row
+  QString section;  // the page and group captions above the line, " / " joined
+  QStringList cells;  // texts as listed (a check box: its caption, then text 59 or 60)
+  QStringList names;  // the control each cell comes from (a check box names itself twice)
 };
 std::vector<t_view_line> set_view_lines(const t_param_set& s);
 std::vector<t_view_line> view_lines(const exp_lookup_t& lookup);

@@ -13,9 +13,7 @@ constexpr QChar kSep = u'|';
 constexpr QChar kEsc = u'%';
 constexpr int kIgnoredFields = 7;
 
-bool needs_escape_scrambled(QChar c) {
-  return c == kSep || c.unicode() == 0x1A || c == kEsc || c.unicode() > 0xFF;
-}
+bool needs_escape_scrambled(QChar c) { return c == kSep || c.unicode() == 0x1A || c == kEsc || c.unicode() > 0xFF; }
 
 // True when the password cannot be written in the old layout.
 bool needs_escape(const QString& pass) {

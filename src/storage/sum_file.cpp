@@ -95,8 +95,7 @@ bool decode_sum_file(const QByteArray& bytes, QString& payload) {
   const qsizetype p = bytes.indexOf(kEndMarker);
   if (p < 0) return false;
   std::int32_t stored = 0;
-  if (!parse_checksum(bytes.constData() + p + 1, bytes.constData() + bytes.size(), stored))
-    return false;
+  if (!parse_checksum(bytes.constData() + p + 1, bytes.constData() + bytes.size(), stored)) return false;
   std::uint32_t sum = 0;
   for (qsizetype i = 0; i < p; ++i) sum += std::uint32_t(std::uint8_t(bytes[i]) ^ 0x5555u);
   if (std::int32_t(sum) != stored) return false;
@@ -145,8 +144,8 @@ QString read_sum_file(const QString& path) {
 
 bool write_sum_file(const QString& path, const QString& payload) {
   if (!fits_sum_file(payload)) {
-    report_file_error(error_text(
-        path, QStringLiteral("The text holds characters that this file cannot store; file not written")));
+    report_file_error(
+        error_text(path, QStringLiteral("The text holds characters that this file cannot store; file not written")));
     return false;
   }
   QString why;

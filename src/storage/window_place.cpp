@@ -11,12 +11,7 @@ constexpr int kMaxExtent = 100000;  // pixels: anything beyond is not a real win
 }  // namespace
 
 QString window_place_payload(const t_window_place& p) {
-  return QStringLiteral("%1|%2|%3|%4|%5|")
-      .arg(p.x)
-      .arg(p.y)
-      .arg(p.width)
-      .arg(p.height)
-      .arg(p.maximized ? 1 : 0);
+  return QStringLiteral("%1|%2|%3|%4|%5|").arg(p.x).arg(p.y).arg(p.width).arg(p.height).arg(p.maximized ? 1 : 0);
 }
 
 std::optional<t_window_place> parse_window_place(QString payload) {
@@ -36,8 +31,6 @@ std::optional<t_window_place> load_window_place() {
   return parse_window_place(read_work_file(kWindowPlaceFile));
 }
 
-bool save_window_place(const t_window_place& p) {
-  return write_work_file(kWindowPlaceFile, window_place_payload(p));
-}
+bool save_window_place(const t_window_place& p) { return write_work_file(kWindowPlaceFile, window_place_payload(p)); }
 
 }  // namespace kvl

@@ -14,8 +14,7 @@ QString work_dir;
 namespace {
 
 bool bad_component(const QString& c) {
-  return c == QLatin1String(".") || c == QLatin1String("..") || c.contains(QLatin1Char('/')) ||
-         c.contains(QChar(0));
+  return c == QLatin1String(".") || c == QLatin1String("..") || c.contains(QLatin1Char('/')) || c.contains(QChar(0));
 }
 
 // The bare file name of a work-directory file name ("\name", "/name" or "name").
@@ -123,8 +122,8 @@ QString safe_name_piece(const QString& piece) {
   out.reserve(piece.size());
   for (QChar c : piece) {
     const char16_t u = c.unicode();
-    const bool bad = u < 0x20 || u == 0x7F || u == '/' || u == '\\' || u == ':' || u == '*' ||
-                     u == '?' || u == '"' || u == '<' || u == '>' || u == '|';
+    const bool bad = u < 0x20 || u == 0x7F || u == '/' || u == '\\' || u == ':' || u == '*' || u == '?' || u == '"' ||
+                     u == '<' || u == '>' || u == '|';
     out += bad ? QChar(u'-') : c;
   }
   if (out == QLatin1String(".") || out == QLatin1String("..")) out.fill(QLatin1Char('-'));

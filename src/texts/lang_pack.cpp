@@ -98,8 +98,7 @@ t_pack_split split_pack_bytes(const QByteArray& bytes) {
   t_pack_split r;
   if (bytes.size() % 2 != 0) return r;
   qsizetype pos = 0;
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE)
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
     pos = 2;
   QString text;
   text.resize((bytes.size() - pos) / 2);
@@ -153,8 +152,7 @@ bool load_language_pack(const QString& path, QString& log) {
 
 QString find_language_pack(const QString& dir) {
   QDir d(dir);
-  QStringList names = d.entryList({QLatin1String(kLanguagePackPattern)},
-                                  QDir::Files | QDir::Hidden, QDir::Unsorted);
+  QStringList names = d.entryList({QLatin1String(kLanguagePackPattern)}, QDir::Files | QDir::Hidden, QDir::Unsorted);
   if (names.isEmpty()) return {};
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
     const int ci = a.compare(b, Qt::CaseInsensitive);
@@ -208,8 +206,7 @@ bool write_pack_checksum(const QString& path, QString* error) {
   if (b.startsWith("\xFE\xFF"))
     return fail(QStringLiteral("The file is stored as UTF-16 big endian; save it as UTF-16 little endian"));
   const t_pack_split sp = split_pack_bytes(b);
-  if (!sp.ok)
-    return fail(QStringLiteral("Odd number of bytes: the file is no UTF-16 little endian text"));
+  if (!sp.ok) return fail(QStringLiteral("Odd number of bytes: the file is no UTF-16 little endian text"));
   QStringList lines = sp.lines;
   if (lines.size() == kPackLines) {
     if (!is_checksum_like(lines.back()))

@@ -31,7 +31,7 @@ QString format_pack_checksum(std::uint32_t sum);
 // UTF-16 little endian bytes (an optional leading FF FE skipped) into lines: split at CR LF,
 // lone CR and lone LF; a break at the very end starts no further line. The byte count must be even.
 struct t_pack_split {
-  bool ok = false;     // false: the bytes are no UTF-16 text (odd byte count)
+  bool ok = false;  // false: the bytes are no UTF-16 text (odd byte count)
   QStringList lines;
 };
 t_pack_split split_pack_bytes(const QByteArray& bytes);

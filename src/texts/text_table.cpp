@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-
 #include "core/conversions.h"
 #include "core/device_model.h"
 
@@ -472,64 +471,217 @@ constexpr t_lbl_row kRows[] = {
     /* 448 */ {"spare", 12, 1, 0, "", kRowAll},
     /* 449 */ {"spare", 12, 1, 0, "", kRowAll},
     /* 450 */ {"spare", 12, 1, 0, "", kRowAll},
-    /* 451 */ {"sensor_text_00", 23, 0, 0, "Max. Messbereich: 100 bis +1800 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)", kRowAll},
-    /* 452 */ {"sensor_text_01", 23, 1, 0, "Max. Messbereich: -200 bis +1000 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)", kRowAll},
-    /* 453 */ {"sensor_text_02", 23, 2, 0, "Max. Messbereich: -200 bis +1000 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)", kRowAll},
-    /* 454 */ {"sensor_text_03", 23, 3, 0, "Max. Messbereich: -200 bis +1200 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)", kRowAll},
-    /* 455 */ {"sensor_text_04", 23, 4, 0, "Max. Messbereich: 0 bis +1700 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)", kRowAll},
-    /* 456 */ {"sensor_text_05", 23, 5, 0, "Max. Messbereich: -200 bis +400 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)", kRowAll},
-    /* 457 */ {"sensor_text_06", 23, 6, 0, "Max. Messbereich: 0 bis +1700 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)", kRowAll},
-    /* 458 */ {"sensor_text_07", 23, 7, 0, "Max. Messbereich: -200 bis +900 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)", kRowAll},
-    /* 459 */ {"sensor_text_08", 23, 8, 0, "Max. Messbereich: -200 bis +600 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)", kRowAll},
-    /* 460 */ {"sensor_text_09", 23, 9, 0, "Max. Messbereich: -200 bis +800 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP6, JP8 und JP9 schließen|Eingang: Klemme  22 und 23", kRowAll},
-    /* 461 */ {"sensor_text_10", 23, 10, 0, "Max. Messbereich: -200 bis +800 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP6 und JP8 schließen|JP9 öffnen|Eingang: Klemme  22, 23 und 24", kRowAll},
-    /* 462 */ {"sensor_text_11", 23, 11, 0, "Max. Messbereich: -200 bis +800 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 und JP6 schließen|JP8 und JP9 öffnen|Eingang: Klemme  21, 22, 23 und 24", kRowAll},
-    /* 463 */ {"sensor_text_12", 23, 12, 0, "Max. Messbereich: 600 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP6, JP8 und JP9 schließen|Eingang: Klemme  22 und 23", kRowAll},
-    /* 464 */ {"sensor_text_13", 23, 13, 0, "Max. Messbereich: 600 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP6 und JP8 schließen|JP9 öffnen|Eingang: Klemme  22, 23 und 24", kRowAll},
-    /* 465 */ {"sensor_text_14", 23, 14, 0, "Max. Messbereich: 600 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 und JP6 schließen|JP8 und JP9 öffnen|Eingang: Klemme  21, 22, 23 und 24", kRowAll},
-    /* 466 */ {"sensor_text_15", 23, 15, 0, "Max. Messbereich: 5000 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP6, JP8 und JP9 schließen|JP5 öffnen|Eingang: Klemme  22 und 23", kRowAll},
-    /* 467 */ {"sensor_text_16", 23, 16, 0, "Max. Messbereich: 5000 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP6 und JP8 schließen|JP5 und JP9 öffnen|Eingang: Klemme  22, 23 und 24", kRowAll},
-    /* 468 */ {"sensor_text_17", 23, 17, 0, "Max. Messbereich: 5000 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP6 schließen|JP5, JP8 und JP9 öffnen|Eingang: Klemme  21, 22, 23 und 24", kRowAll},
-    /* 469 */ {"sensor_text_18", 23, 18, 0, "Max. Messbereich: +/- 10 V|JP5, JP6, JP8 und JP9 schließen|22 mit 23 verbinden|Eingang: Klemme  15(+) und 14(-)", kRowAll},
-    /* 470 */ {"sensor_text_19", 23, 19, 0, "Max. Messbereich: +/- 20 mA|JP5, JP6, JP8 und JP9 schließen|22 mit 23 verbinden|Eingang: Klemme  13(+) und 14(-)", kRowAll},
-    /* 471 */ {"sensor_text_20", 23, 20, 0, "Max. Messbereich: -35 bis +70 mV|JP5, JP8 und JP9 schließen, JP6 öffnen|22 mit 23 verbinden|Eingang: Klemme  17(+) und 18(-)", kRowAll},
-    /* 472 */ {"sensor_text_21", 23, 21, 0, "Max. Messbereich: -40 bis +1000 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)", kRowAll},
-    /* 473 */ {"sensor_text_22", 23, 22, 0, "Max. Messbereich: 0 bis +2320 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)", kRowAll},
-    /* 474 */ {"sensor_text_23", 23, 23, 0, "Max. Messbereich: 0 bis +2320 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)", kRowAll},
-    /* 475 */ {"sensor_text_24", 23, 24, 0, "Max. Messbereich: 0 bis +800 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)", kRowAll},
-    /* 476 */ {"sensor_text_25", 23, 25, 0, "Max. Messbereich: -70 bis +300 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP6, JP8 und JP9 schließen|Eingang: Klemme  22 und 23", kRowAll},
-    /* 477 */ {"sensor_text_26", 23, 26, 0, "Max. Messbereich: -70 bis +300 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP6 und JP8 schließen|JP9 öffnen|Eingang: Klemme  22, 23 und 24", kRowAll},
-    /* 478 */ {"sensor_text_27", 23, 27, 0, "Max. Messbereich: -70 bis +300 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 und JP6 schließen|JP8 und JP9 öffnen|Eingang: Klemme  21, 22, 23 und 24", kRowAll},
+    /* 451 */
+    {"sensor_text_00", 23, 0, 0,
+     "Max. Messbereich: 100 bis +1800 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)",
+     kRowAll},
+    /* 452 */
+    {"sensor_text_01", 23, 1, 0,
+     "Max. Messbereich: -200 bis +1000 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)",
+     kRowAll},
+    /* 453 */
+    {"sensor_text_02", 23, 2, 0,
+     "Max. Messbereich: -200 bis +1000 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)",
+     kRowAll},
+    /* 454 */
+    {"sensor_text_03", 23, 3, 0,
+     "Max. Messbereich: -200 bis +1200 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)",
+     kRowAll},
+    /* 455 */
+    {"sensor_text_04", 23, 4, 0,
+     "Max. Messbereich: 0 bis +1700 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)",
+     kRowAll},
+    /* 456 */
+    {"sensor_text_05", 23, 5, 0,
+     "Max. Messbereich: -200 bis +400 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)",
+     kRowAll},
+    /* 457 */
+    {"sensor_text_06", 23, 6, 0,
+     "Max. Messbereich: 0 bis +1700 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)",
+     kRowAll},
+    /* 458 */
+    {"sensor_text_07", 23, 7, 0,
+     "Max. Messbereich: -200 bis +900 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)",
+     kRowAll},
+    /* 459 */
+    {"sensor_text_08", 23, 8, 0,
+     "Max. Messbereich: -200 bis +600 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)",
+     kRowAll},
+    /* 460 */
+    {"sensor_text_09", 23, 9, 0,
+     "Max. Messbereich: -200 bis +800 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP6, JP8 und JP9 schließen|Eingang: Klemme  22 und 23",
+     kRowAll},
+    /* 461 */
+    {"sensor_text_10", 23, 10, 0,
+     "Max. Messbereich: -200 bis +800 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP6 und JP8 schließen|JP9 öffnen|Eingang: Klemme  22, 23 und 24",
+     kRowAll},
+    /* 462 */
+    {"sensor_text_11", 23, 11, 0,
+     "Max. Messbereich: -200 bis +800 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 und JP6 schließen|JP8 und JP9 öffnen|Eingang: Klemme  21, 22, 23 und 24",
+     kRowAll},
+    /* 463 */
+    {"sensor_text_12", 23, 12, 0,
+     "Max. Messbereich: 600 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP6, JP8 und JP9 schließen|Eingang: Klemme  22 und 23",
+     kRowAll},
+    /* 464 */
+    {"sensor_text_13", 23, 13, 0,
+     "Max. Messbereich: 600 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP6 und JP8 schließen|JP9 öffnen|Eingang: Klemme  22, 23 und 24",
+     kRowAll},
+    /* 465 */
+    {"sensor_text_14", 23, 14, 0,
+     "Max. Messbereich: 600 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 und JP6 schließen|JP8 und JP9 öffnen|Eingang: Klemme  21, 22, 23 und 24",
+     kRowAll},
+    /* 466 */
+    {"sensor_text_15", 23, 15, 0,
+     "Max. Messbereich: 5000 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP6, JP8 und JP9 schließen|JP5 öffnen|Eingang: Klemme  22 und 23",
+     kRowAll},
+    /* 467 */
+    {"sensor_text_16", 23, 16, 0,
+     "Max. Messbereich: 5000 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP6 und JP8 schließen|JP5 und JP9 öffnen|Eingang: Klemme  22, 23 und 24",
+     kRowAll},
+    /* 468 */
+    {"sensor_text_17", 23, 17, 0,
+     "Max. Messbereich: 5000 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP6 schließen|JP5, JP8 und JP9 öffnen|Eingang: Klemme  21, 22, 23 und 24",
+     kRowAll},
+    /* 469 */
+    {"sensor_text_18", 23, 18, 0,
+     "Max. Messbereich: +/- 10 V|JP5, JP6, JP8 und JP9 schließen|22 mit 23 verbinden|Eingang: Klemme  15(+) und 14(-)",
+     kRowAll},
+    /* 470 */
+    {"sensor_text_19", 23, 19, 0,
+     "Max. Messbereich: +/- 20 mA|JP5, JP6, JP8 und JP9 schließen|22 mit 23 verbinden|Eingang: Klemme  13(+) und 14(-)",
+     kRowAll},
+    /* 471 */
+    {"sensor_text_20", 23, 20, 0,
+     "Max. Messbereich: -35 bis +70 mV|JP5, JP8 und JP9 schließen, JP6 öffnen|22 mit 23 verbinden|Eingang: Klemme  17(+) und 18(-)",
+     kRowAll},
+    /* 472 */
+    {"sensor_text_21", 23, 21, 0,
+     "Max. Messbereich: -40 bis +1000 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)",
+     kRowAll},
+    /* 473 */
+    {"sensor_text_22", 23, 22, 0,
+     "Max. Messbereich: 0 bis +2320 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)",
+     kRowAll},
+    /* 474 */
+    {"sensor_text_23", 23, 23, 0,
+     "Max. Messbereich: 0 bis +2320 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)",
+     kRowAll},
+    /* 475 */
+    {"sensor_text_24", 23, 24, 0,
+     "Max. Messbereich: 0 bis +800 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)", kRowAll},
+    /* 476 */
+    {"sensor_text_25", 23, 25, 0,
+     "Max. Messbereich: -70 bis +300 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP6, JP8 und JP9 schließen|Eingang: Klemme  22 und 23",
+     kRowAll},
+    /* 477 */
+    {"sensor_text_26", 23, 26, 0,
+     "Max. Messbereich: -70 bis +300 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP6 und JP8 schließen|JP9 öffnen|Eingang: Klemme  22, 23 und 24",
+     kRowAll},
+    /* 478 */
+    {"sensor_text_27", 23, 27, 0,
+     "Max. Messbereich: -70 bis +300 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 und JP6 schließen|JP8 und JP9 öffnen|Eingang: Klemme  21, 22, 23 und 24",
+     kRowAll},
     /* 479 */ {"sensor_text_28", 23, 28, 0, "", kRowAll},
     /* 480 */ {"sensor_text_29", 23, 29, 0, "", kRowAll},
-    /* 481 */ {"sensor_text_30", 23, 30, 0, "Max. Messbereich: 100 bis +1800 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)", kRowAll},
-    /* 482 */ {"sensor_text_31", 23, 31, 0, "Max. Messbereich: -200 bis +1000 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)", kRowAll},
-    /* 483 */ {"sensor_text_32", 23, 32, 0, "Max. Messbereich: -200 bis +1000 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)", kRowAll},
-    /* 484 */ {"sensor_text_33", 23, 33, 0, "Max. Messbereich: -200 bis +1200 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)", kRowAll},
-    /* 485 */ {"sensor_text_34", 23, 34, 0, "Max. Messbereich: 0 bis +1700 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)", kRowAll},
-    /* 486 */ {"sensor_text_35", 23, 35, 0, "Max. Messbereich: -200 bis +400 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)", kRowAll},
-    /* 487 */ {"sensor_text_36", 23, 36, 0, "Max. Messbereich: 0 bis +1700 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)", kRowAll},
-    /* 488 */ {"sensor_text_37", 23, 37, 0, "Max. Messbereich: -200 bis +900 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)", kRowAll},
-    /* 489 */ {"sensor_text_38", 23, 38, 0, "Max. Messbereich: -200 bis +600 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)", kRowAll},
-    /* 490 */ {"sensor_text_39", 23, 39, 0, "Max. Messbereich: -200 bis +800 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP8 und JP9 schließen|JP6 schließen, JP7 öffnen|Kontakte: d28 und z28", kRowAll},
-    /* 491 */ {"sensor_text_40", 23, 40, 0, "Max. Messbereich: -200 bis +800 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 und JP8 schließen, JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28 und z30", kRowAll},
-    /* 492 */ {"sensor_text_41", 23, 41, 0, "Max. Messbereich: -200 bis +800 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 schließen, JP8 und JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28, d30 und z30", kRowAll},
-    /* 493 */ {"sensor_text_42", 23, 42, 0, "Max. Messbereich: 600 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP8 und JP9 schließen|JP6 schließen, JP7 öffnen|Kontakte: d28 und z28", kRowAll},
-    /* 494 */ {"sensor_text_43", 23, 43, 0, "Max. Messbereich: 600 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 und JP8 schließen, JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28 und z30", kRowAll},
-    /* 495 */ {"sensor_text_44", 23, 44, 0, "Max. Messbereich: 600 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 schließen, JP8 und JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28, d30 und z30", kRowAll},
-    /* 496 */ {"sensor_text_45", 23, 45, 0, "Max. Messbereich: 5000 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP8 und JP9 schließen, JP5 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28 und z28", kRowAll},
-    /* 497 */ {"sensor_text_46", 23, 46, 0, "Max. Messbereich: 5000 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP8 schließen, JP5 und JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28 und z30", kRowAll},
-    /* 498 */ {"sensor_text_47", 23, 47, 0, "Max. Messbereich: 5000 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP8 und JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28, d30 und z30", kRowAll},
-    /* 499 */ {"sensor_text_48", 23, 48, 0, "Max. Messbereich: +/- 10 V|JP5, JP6, JP7, JP8 und JP9 schließen|Kontakte: z24(+) und z26(-)", kRowAll},
-    /* 500 */ {"sensor_text_49", 23, 49, 0, "Max. Messbereich: +/- 20 mA|JP5, JP6, JP7, JP8 und JP9 schließen|Kontakte: d24(+) und d26(-)", kRowAll},
-    /* 501 */ {"sensor_text_50", 23, 50, 0, "Max. Messbereich: -35 bis +70 mV|JP5, JP7, JP8 und JP9 schließen, JP6 öffnen|Kontakte: d32(+) und z32(-)", kRowAll},
+    /* 481 */
+    {"sensor_text_30", 23, 30, 0,
+     "Max. Messbereich: 100 bis +1800 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)",
+     kRowAll},
+    /* 482 */
+    {"sensor_text_31", 23, 31, 0,
+     "Max. Messbereich: -200 bis +1000 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)",
+     kRowAll},
+    /* 483 */
+    {"sensor_text_32", 23, 32, 0,
+     "Max. Messbereich: -200 bis +1000 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)",
+     kRowAll},
+    /* 484 */
+    {"sensor_text_33", 23, 33, 0,
+     "Max. Messbereich: -200 bis +1200 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)",
+     kRowAll},
+    /* 485 */
+    {"sensor_text_34", 23, 34, 0,
+     "Max. Messbereich: 0 bis +1700 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)",
+     kRowAll},
+    /* 486 */
+    {"sensor_text_35", 23, 35, 0,
+     "Max. Messbereich: -200 bis +400 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)",
+     kRowAll},
+    /* 487 */
+    {"sensor_text_36", 23, 36, 0,
+     "Max. Messbereich: 0 bis +1700 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)",
+     kRowAll},
+    /* 488 */
+    {"sensor_text_37", 23, 37, 0,
+     "Max. Messbereich: -200 bis +900 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)",
+     kRowAll},
+    /* 489 */
+    {"sensor_text_38", 23, 38, 0,
+     "Max. Messbereich: -200 bis +600 °C|JP6 öffnen, JP5, JP7, JP8 und JP9 schließen|Kontakte: d32(+) und z32(-)",
+     kRowAll},
+    /* 490 */
+    {"sensor_text_39", 23, 39, 0,
+     "Max. Messbereich: -200 bis +800 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP8 und JP9 schließen|JP6 schließen, JP7 öffnen|Kontakte: d28 und z28",
+     kRowAll},
+    /* 491 */
+    {"sensor_text_40", 23, 40, 0,
+     "Max. Messbereich: -200 bis +800 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 und JP8 schließen, JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28 und z30",
+     kRowAll},
+    /* 492 */
+    {"sensor_text_41", 23, 41, 0,
+     "Max. Messbereich: -200 bis +800 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 schließen, JP8 und JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28, d30 und z30",
+     kRowAll},
+    /* 493 */
+    {"sensor_text_42", 23, 42, 0,
+     "Max. Messbereich: 600 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP8 und JP9 schließen|JP6 schließen, JP7 öffnen|Kontakte: d28 und z28",
+     kRowAll},
+    /* 494 */
+    {"sensor_text_43", 23, 43, 0,
+     "Max. Messbereich: 600 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 und JP8 schließen, JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28 und z30",
+     kRowAll},
+    /* 495 */
+    {"sensor_text_44", 23, 44, 0,
+     "Max. Messbereich: 600 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 schließen, JP8 und JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28, d30 und z30",
+     kRowAll},
+    /* 496 */
+    {"sensor_text_45", 23, 45, 0,
+     "Max. Messbereich: 5000 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP8 und JP9 schließen, JP5 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28 und z28",
+     kRowAll},
+    /* 497 */
+    {"sensor_text_46", 23, 46, 0,
+     "Max. Messbereich: 5000 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP8 schließen, JP5 und JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28 und z30",
+     kRowAll},
+    /* 498 */
+    {"sensor_text_47", 23, 47, 0,
+     "Max. Messbereich: 5000 Ohm|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP8 und JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28, d30 und z30",
+     kRowAll},
+    /* 499 */
+    {"sensor_text_48", 23, 48, 0,
+     "Max. Messbereich: +/- 10 V|JP5, JP6, JP7, JP8 und JP9 schließen|Kontakte: z24(+) und z26(-)", kRowAll},
+    /* 500 */
+    {"sensor_text_49", 23, 49, 0,
+     "Max. Messbereich: +/- 20 mA|JP5, JP6, JP7, JP8 und JP9 schließen|Kontakte: d24(+) und d26(-)", kRowAll},
+    /* 501 */
+    {"sensor_text_50", 23, 50, 0,
+     "Max. Messbereich: -35 bis +70 mV|JP5, JP7, JP8 und JP9 schließen, JP6 öffnen|Kontakte: d32(+) und z32(-)",
+     kRowAll},
     /* 502 */ {"sensor_text_51", 23, 51, 0, "", kRowAll},
     /* 503 */ {"sensor_text_52", 23, 52, 0, "", kRowAll},
     /* 504 */ {"sensor_text_53", 23, 53, 0, "", kRowAll},
     /* 505 */ {"sensor_text_54", 23, 54, 0, "", kRowAll},
-    /* 506 */ {"sensor_text_55", 23, 55, 0, "Max. Messbereich: -70 bis +300 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP8 und JP9 schließen|JP6 schließen, JP7 öffnen|Kontakte: d28 und z28", kRowAll},
-    /* 507 */ {"sensor_text_56", 23, 56, 0, "Max. Messbereich: -70 bis +300 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 und JP8 schließen, JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28 und z30", kRowAll},
-    /* 508 */ {"sensor_text_57", 23, 57, 0, "Max. Messbereich: -70 bis +300 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 schließen, JP8 und JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28, d30 und z30", kRowAll},
+    /* 506 */
+    {"sensor_text_55", 23, 55, 0,
+     "Max. Messbereich: -70 bis +300 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5, JP8 und JP9 schließen|JP6 schließen, JP7 öffnen|Kontakte: d28 und z28",
+     kRowAll},
+    /* 507 */
+    {"sensor_text_56", 23, 56, 0,
+     "Max. Messbereich: -70 bis +300 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 und JP8 schließen, JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28 und z30",
+     kRowAll},
+    /* 508 */
+    {"sensor_text_57", 23, 57, 0,
+     "Max. Messbereich: -70 bis +300 °C|Max. Leitungswiderstand: 50 Ohm je Leitung|JP5 schließen, JP8 und JP9 öffnen|JP6 schließen, JP7 öffnen|Kontakte: d28, z28, d30 und z30",
+     kRowAll},
     /* 509 */ {"sensor_text_58", 23, 58, 0, "", kRowAll},
     /* 510 */ {"sensor_text_59", 23, 59, 0, "", kRowAll},
     /* 511 */ {"sensor_text_60", 23, 60, 0, "", kRowAll},
@@ -588,12 +740,19 @@ constexpr t_lbl_row kRows[] = {
     /* 564 */ {"mesage_text_22", 6, 22, 0, "Verbindungsaufbau...", kRowAll},
     /* 565 */ {"mesage_text_23", 6, 23, 0, "", kRowAll},
     /* 566 */ {"mesage_text_24", 6, 24, 0, "Bestehende Parameter werden überschrieben. Trotzdem fortfahren?", kRowAll},
-    /* 567 */ {"mesage_text_25", 6, 25, 0, "Programmierung nicht möglich!|Das im Programm ausgewählte Ausgangssignal Strom (mA) oder Spannung (V) und die Jumperstellungen von JP1/2+JP3/4 auf dem Gerät sind nicht identisch.", kRowAll},
+    /* 567 */
+    {"mesage_text_25", 6, 25, 0,
+     "Programmierung nicht möglich!|Das im Programm ausgewählte Ausgangssignal Strom (mA) oder Spannung (V) und die Jumperstellungen von JP1/2+JP3/4 auf dem Gerät sind nicht identisch.",
+     kRowAll},
     /* 568 */ {"mesage_text_26", 6, 26, 0, "Der Parametersatz des Gerätes mit der Serien-Nr.:", kRowAll},
-    /* 569 */ {"mesage_text_27", 6, 27, 0, "wird überschrieben mit dem zuvor ausgelesenen Parametersatz des Gerätes mit der Serien-Nr.:", kRowAll},
+    /* 569 */
+    {"mesage_text_27", 6, 27, 0,
+     "wird überschrieben mit dem zuvor ausgelesenen Parametersatz des Gerätes mit der Serien-Nr.:", kRowAll},
     /* 570 */ {"mesage_text_28", 6, 28, 0, "Trotzdem fortfahren?", kRowAll},
     /* 571 */ {"mesage_text_29", 6, 29, 0, "Parameter wurden übertragen.", kRowAll},
-    /* 572 */ {"mesage_text_30", 6, 30, 0, "Verbindung zum Gerät kann nicht aufgebaut werden. Parameter wurden nicht übertragen.", kRowAll},
+    /* 572 */
+    {"mesage_text_30", 6, 30, 0, "Verbindung zum Gerät kann nicht aufgebaut werden. Parameter wurden nicht übertragen.",
+     kRowAll},
     /* 573 */ {"mesage_text_31", 6, 31, 0, "", kRowAll},
     /* 574 */ {"mesage_text_32", 6, 32, 0, "Aktuelle Adresse: ", kRowAll},
     /* 575 */ {"mesage_text_33", 6, 33, 0, "Suche abgeschlossen", kRowAll},
@@ -635,11 +794,17 @@ constexpr t_lbl_row kRows[] = {
     /* 611 */ {"mesage_text_69", 6, 69, 0, "Parameterdatei", kRowAll},
     /* 612 */ {"mesage_text_70", 6, 70, 0, "Konfigurationsdatei laden", kRowAll},
     /* 613 */ {"mesage_text_71", 6, 71, 0, "Keine Verbindung. Kalibrierung abgebrochen.", kRowAll},
-    /* 614 */ {"mesage_text_72", 6, 72, 0, "Keine Verbindung! Kalibrierung abgebrochen. Bitte gesamte Gerätekonfiguration überprüfen.", kRowAll},
-    /* 615 */ {"mesage_text_73", 6, 73, 0, "Gerät nicht angeschlossen. Bitte Verbindung und Kommunikationseinstellungen prüfen", kRowAll},
+    /* 614 */
+    {"mesage_text_72", 6, 72, 0,
+     "Keine Verbindung! Kalibrierung abgebrochen. Bitte gesamte Gerätekonfiguration überprüfen.", kRowAll},
+    /* 615 */
+    {"mesage_text_73", 6, 73, 0, "Gerät nicht angeschlossen. Bitte Verbindung und Kommunikationseinstellungen prüfen",
+     kRowAll},
     /* 616 */ {"mesage_text_74", 6, 74, 0, "Parameter ausgelesen", kRowAll},
     /* 617 */ {"mesage_text_75", 6, 75, 0, "Fehler beim Auslesen! Bitte Verbindung prüfen.", kRowAll},
-    /* 618 */ {"mesage_text_76", 6, 76, 0, "Parameter wurden geändert und die Änderungen nicht gespeichert. Trotzdem fortfahren?", kRowAll},
+    /* 618 */
+    {"mesage_text_76", 6, 76, 0, "Parameter wurden geändert und die Änderungen nicht gespeichert. Trotzdem fortfahren?",
+     kRowAll},
     /* 619 */ {"mesage_text_77", 6, 77, 0, "Datei fehlerhaft. Parameter können nicht geladen werden.", kRowAll},
     /* 620 */ {"mesage_text_78", 6, 78, 0, "Serial Port kann nicht geöffnet werden. Funktion abgebrochen.", kRowAll},
     /* 621 */ {"mesage_text_79", 6, 79, 0, "", kRowAll},
@@ -653,11 +818,18 @@ constexpr t_lbl_row kRows[] = {
     /* 629 */ {"mesage_text_87", 6, 87, 0, "Abbrechen", kRowAll},
     /* 630 */ {"mesage_text_88", 6, 88, 0, "Passwort ändern", kRowAll},
     /* 631 */ {"mesage_text_89", 6, 89, 0, "Passwort geändert!", kRowAll},
-    /* 632 */ {"mesage_text_90", 6, 90, 0, "Neues Passwort stimmt mit der Passwortwiederholung nicht überein!", kRowAll},
+    /* 632 */
+    {"mesage_text_90", 6, 90, 0, "Neues Passwort stimmt mit der Passwortwiederholung nicht überein!", kRowAll},
     /* 633 */ {"mesage_text_91", 6, 91, 0, "Altes Passwort falsch!", kRowAll},
     /* 634 */ {"mesage_text_92", 6, 92, 0, "", kRowAll},
-    /* 635 */ {"mesage_text_93", 6, 93, 0, "ACHTUNG! Mit einer Änderung der Kommaeinstellung wird auch die Kommastelle des Alarmwertes in der Maske \"Alarmausgänge\" verschoben.", kRowAll},
-    /* 636 */ {"mesage_text_94", 6, 94, 0, "Thermoelement loop not correctly closed. Close thermoelement loop with 1kOhm resistor. Thermolement loop calibration failed.", kRowAll},
+    /* 635 */
+    {"mesage_text_93", 6, 93, 0,
+     "ACHTUNG! Mit einer Änderung der Kommaeinstellung wird auch die Kommastelle des Alarmwertes in der Maske \"Alarmausgänge\" verschoben.",
+     kRowAll},
+    /* 636 */
+    {"mesage_text_94", 6, 94, 0,
+     "Thermoelement loop not correctly closed. Close thermoelement loop with 1kOhm resistor. Thermolement loop calibration failed.",
+     kRowAll},
     /* 637 */ {"mesage_text_95", 6, 95, 0, "Messung läuft...", kRowAll},
     /* 638 */ {"mesage_text_96", 6, 96, 0, "Kalibrierung", kRowAll},
     /* 639 */ {"mesage_text_97", 6, 97, 0, "Abbrechen", kRowAll},
@@ -669,29 +841,60 @@ static_assert(std::size(kRows) == kTextRows, "the text table has exactly 640 row
 // Rows added after the language pack format was fixed. They follow row 639; no pack covers
 // them, so they keep these texts whatever pack is loaded.
 constexpr t_lbl_row kExtraRows[] = {
-    /* 640 */ {"mesage_text_100", 6, kMsgDescriptionCut, 0, "Die Beschreibung ist länger, als ein Gerät speichern kann, und wurde auf %1 Zeichen gekürzt.", kRowAll},
-    /* 641 */ {"mesage_text_101", 6, kMsgWrongModel, 0, "Programmierung nicht möglich!|Das angeschlossene Gerät ist ein %1, die Parameter im Fenster gehören zu einem %2. Es wurde nichts übertragen.", kRowAll},
-    /* 642 */ {"mesage_text_102", 6, kMsgProgUnknownDevice, 0, "Das angeschlossene Gerät wurde nicht erkannt (Gerätecode %1, Variante %2), die Parameter im Fenster gehören zu einem %3. Es wurde nichts übertragen.", kRowAll},
-    /* 643 */ {"mesage_text_103", 6, kMsgProgFirmware, 0, "Die Firmware-Version %1 des angeschlossenen Geräts (%2) wird nicht unterstützt. Es wurde nichts übertragen.", kRowAll},
-    /* 644 */ {"mesage_text_104", 6, kMsgPartlyProgrammed, 0, "Übertragung unvollständig! Das Gerät ist möglicherweise nur teilweise programmiert und muss erneut programmiert werden.", kRowAll},
+    /* 640 */ {"mesage_text_100", 6, kMsgDescriptionCut, 0,
+               "Die Beschreibung ist länger, als ein Gerät speichern kann, und wurde auf %1 Zeichen gekürzt.", kRowAll},
+    /* 641 */
+    {"mesage_text_101", 6, kMsgWrongModel, 0,
+     "Programmierung nicht möglich!|Das angeschlossene Gerät ist ein %1, die Parameter im Fenster gehören zu einem %2. Es wurde nichts übertragen.",
+     kRowAll},
+    /* 642 */
+    {"mesage_text_102", 6, kMsgProgUnknownDevice, 0,
+     "Das angeschlossene Gerät wurde nicht erkannt (Gerätecode %1, Variante %2), die Parameter im Fenster gehören zu einem %3. Es wurde nichts übertragen.",
+     kRowAll},
+    /* 643 */
+    {"mesage_text_103", 6, kMsgProgFirmware, 0,
+     "Die Firmware-Version %1 des angeschlossenen Geräts (%2) wird nicht unterstützt. Es wurde nichts übertragen.",
+     kRowAll},
+    /* 644 */
+    {"mesage_text_104", 6, kMsgPartlyProgrammed, 0,
+     "Übertragung unvollständig! Das Gerät ist möglicherweise nur teilweise programmiert und muss erneut programmiert werden.",
+     kRowAll},
     /* 645 */ {"mesage_text_105", 6, kMsgFailedStep, 0, "Abgebrochen bei: %1", kRowAll},
     /* 646 */ {"mesage_text_106", 6, kMsgStepParamBlock, 0, "Parameterblock (Register %1 bis %2)", kRowAll},
     /* 647 */ {"mesage_text_107", 6, kMsgStepSerial, 0, "Seriennummer (Register %1 bis %2)", kRowAll},
     /* 648 */ {"mesage_text_108", 6, kMsgStepStore, 0, "Speicherbefehl (Register %1)", kRowAll},
     /* 649 */ {"mesage_text_109", 6, kMsgStepDescription, 0, "Beschreibung", kRowAll},
-    /* 650 */ {"mesage_text_110", 6, kMsgPortMissing, 0, "%1 ist nicht vorhanden: Adapter nicht eingesteckt oder Gerätedatei fehlt.", kRowAll},
-    /* 651 */ {"mesage_text_111", 6, kMsgPortPermission, 0, "Keine Berechtigung für %1. Zugriff haben Mitglieder der Gruppe „%2“.", kRowAll},
+    /* 650 */
+    {"mesage_text_110", 6, kMsgPortMissing, 0,
+     "%1 ist nicht vorhanden: Adapter nicht eingesteckt oder Gerätedatei fehlt.", kRowAll},
+    /* 651 */
+    {"mesage_text_111", 6, kMsgPortPermission, 0,
+     "Keine Berechtigung für %1. Zugriff haben Mitglieder der Gruppe „%2“.", kRowAll},
     /* 652 */ {"mesage_text_112", 6, kMsgPortPermissionNoGroup, 0, "Keine Berechtigung für %1.", kRowAll},
-    /* 653 */ {"mesage_text_113", 6, kMsgPortBusy, 0, "%1 wird bereits von einem anderen Programm benutzt, vielleicht von einer zweiten Instanz dieses Programms.", kRowAll},
+    /* 653 */
+    {"mesage_text_113", 6, kMsgPortBusy, 0,
+     "%1 wird bereits von einem anderen Programm benutzt, vielleicht von einer zweiten Instanz dieses Programms.",
+     kRowAll},
     /* 654 */ {"mesage_text_114", 6, kMsgPortNotSerial, 0, "%1 ist keine serielle Schnittstelle.", kRowAll},
-    /* 655 */ {"mesage_text_115", 6, kMsgPortSettings, 0, "%1 nimmt die Schnittstelleneinstellungen (%2) nicht an.", kRowAll},
+    /* 655 */
+    {"mesage_text_115", 6, kMsgPortSettings, 0, "%1 nimmt die Schnittstelleneinstellungen (%2) nicht an.", kRowAll},
     /* 656 */ {"mesage_text_116", 6, kMsgPortOther, 0, "%1 kann nicht geöffnet werden: %2", kRowAll},
     /* 657 */ {"mesage_text_117", 6, kMsgPortUnmapped, 0, "Für %1 ist keine Gerätedatei eingerichtet.", kRowAll},
     /* 658 */ {"mesage_text_118", 6, kMsgNoAnswerAt, 0, "Keine Antwort vom Gerät mit Adresse %2 an %1.", kRowAll},
-    /* 659 */ {"mesage_text_119", 6, kMsgCalModeLeft, 0, "Das Gerät ist noch im Kalibriermodus und muss den Sensortyp „%1“ zurückbekommen.", kRowAll},
-    /* 660 */ {"mesage_text_120", 6, kMsgCalTypeRemembered, 0, "Der Sensortyp ist gespeichert: beim nächsten Auslesen dieses Geräts wird angeboten, ihn zurückzuschreiben, und die nächste Kalibrierung gibt ihn am Ende zurück.", kRowAll},
-    /* 661 */ {"mesage_text_121", 6, kMsgCalRestoreAsk, 0, "Die letzte Kalibrierung des Geräts %1 mit der Seriennummer %2 wurde nicht beendet: das Gerät ist womöglich noch im Kalibriermodus und hat nicht seinen Sensortyp „%3“.|Sensortyp „%3“ zurückschreiben und den Kalibriermodus beenden?", kRowAll},
-    /* 662 */ {"mesage_text_122", 6, kMsgOutputMayBeForced, 0, "Der Analogausgang des Gerätes mit Adresse %2 an %1 ist möglicherweise noch fest vorgegeben.", kRowAll},
+    /* 659 */
+    {"mesage_text_119", 6, kMsgCalModeLeft, 0,
+     "Das Gerät ist noch im Kalibriermodus und muss den Sensortyp „%1“ zurückbekommen.", kRowAll},
+    /* 660 */
+    {"mesage_text_120", 6, kMsgCalTypeRemembered, 0,
+     "Der Sensortyp ist gespeichert: beim nächsten Auslesen dieses Geräts wird angeboten, ihn zurückzuschreiben, und die nächste Kalibrierung gibt ihn am Ende zurück.",
+     kRowAll},
+    /* 661 */
+    {"mesage_text_121", 6, kMsgCalRestoreAsk, 0,
+     "Die letzte Kalibrierung des Geräts %1 mit der Seriennummer %2 wurde nicht beendet: das Gerät ist womöglich noch im Kalibriermodus und hat nicht seinen Sensortyp „%3“.|Sensortyp „%3“ zurückschreiben und den Kalibriermodus beenden?",
+     kRowAll},
+    /* 662 */
+    {"mesage_text_122", 6, kMsgOutputMayBeForced, 0,
+     "Der Analogausgang des Gerätes mit Adresse %2 an %1 ist möglicherweise noch fest vorgegeben.", kRowAll},
     /* 663 */ {"mesage_text_123", 6, kMsgOutputForced, 0, "Analogausgang fest vorgegeben: Rohwert %1", kRowAll},
 };
 
@@ -744,9 +947,7 @@ const t_row_index& row_index() {
 }
 
 // First row of this kind and number, or -1.
-int first_row_numbered(int kind, int number) {
-  return row_index().first_by_number.value(number_key(kind, number), -1);
-}
+int first_row_numbered(int kind, int number) { return row_index().first_by_number.value(number_key(kind, number), -1); }
 
 QString sensor_text(int kind, int number) {
   if (number < 0) return {};
@@ -844,15 +1045,11 @@ QString control_text(const QString& name, text_role role, int w) {
   return expand_line_breaks(raw);
 }
 
-QString sensor_name_text(int s) {
-  return sensor_text(tk_sensor_name, sensor_name_number(model_index(), s));
-}
+QString sensor_name_text(int s) { return sensor_text(tk_sensor_name, sensor_name_number(model_index(), s)); }
 
 QString sensor_name_text(int model, int s) { return sensor_text(tk_sensor_name, sensor_name_number(model, s)); }
 
-QString sensor_info_text(int s) {
-  return sensor_text(tk_sensor_info, sensor_hint_number(model_index(), s));
-}
+QString sensor_info_text(int s) { return sensor_text(tk_sensor_info, sensor_hint_number(model_index(), s)); }
 
 t_app_texts app_texts() {
   t_app_texts t;

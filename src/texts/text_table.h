@@ -8,36 +8,36 @@
 // whatever pack is loaded, and a pack (or the basic-language export) still has exactly 640 texts.
 #include <QString>
 #include <array>
-#include <vector>
 #include <cstdint>
+#include <vector>
 
 #include "core/common_data.h"
 #include "core/message_ids.h"
 
 namespace kvl {
 
-constexpr int kTextRows = 640;                           // rows a language pack carries
-constexpr int kExtraTextRows = 24;                       // rows 640 .. 663, German only
+constexpr int kTextRows = 640;  // rows a language pack carries
+constexpr int kExtraTextRows = 24;  // rows 640 .. 663, German only
 constexpr int kAllTextRows = kTextRows + kExtraTextRows;
 
 // What a row of the text table is for.
 enum t_text_kind : int {
-  tk_caption = 0,        // label, check box, button, radio button, menu item
-  tk_tab_caption = 2,    // tab sheet
-  tk_item_list = 5,      // combo box items, one per line
-  tk_message = 6,        // numbered message ("text n")
+  tk_caption = 0,  // label, check box, button, radio button, menu item
+  tk_tab_caption = 2,  // tab sheet
+  tk_item_list = 5,  // combo box items, one per line
+  tk_message = 6,  // numbered message ("text n")
   tk_form_caption = 10,  // window caption
-  tk_app_title = 11,     // application title
-  tk_spare = 12,         // reserved row
-  tk_group_caption = 14, // group box
-  tk_hint = 16,          // hint of a control (no row of the default table has it)
-  tk_phys_unit = 17,     // computed: unit of the scaled (physical) value
-  tk_input_unit = 19,    // computed: unit of the input value
-  tk_output_unit = 20,   // computed: "mA" or "V"
-  tk_sensor_name = 22,   // sensor name
-  tk_sensor_info = 23,   // sensor wiring and range hint
-  tk_th_cal_unit = 24,   // computed: "mV" or "°C"
-  tk_work_dir = 25,      // work directory name
+  tk_app_title = 11,  // application title
+  tk_spare = 12,  // reserved row
+  tk_group_caption = 14,  // group box
+  tk_hint = 16,  // hint of a control (no row of the default table has it)
+  tk_phys_unit = 17,  // computed: unit of the scaled (physical) value
+  tk_input_unit = 19,  // computed: unit of the input value
+  tk_output_unit = 20,  // computed: "mA" or "V"
+  tk_sensor_name = 22,  // sensor name
+  tk_sensor_info = 23,  // sensor wiring and range hint
+  tk_th_cal_unit = 24,  // computed: "mV" or "°C"
+  tk_work_dir = 25,  // work directory name
 };
 
 // Window numbers used in the table.
@@ -48,11 +48,11 @@ constexpr int kWinDlgBox = 5;
 
 // One row of the text table.
 struct t_lbl_row {
-  const char* key;          // control name or symbolic key; "spare" for a reserved row
-  int kind;                 // t_text_kind
-  int number;               // window number, message number or sensor text number (by kind)
-  int req_level;            // access level a control needs (3 on the calibration buttons, else 0)
-  const char* text;         // default German text, UTF-8, "|" for line breaks
+  const char* key;  // control name or symbolic key; "spare" for a reserved row
+  int kind;  // t_text_kind
+  int number;  // window number, message number or sensor text number (by kind)
+  int req_level;  // access level a control needs (3 on the calibration buttons, else 0)
+  const char* text;  // default German text, UTF-8, "|" for line breaks
   std::uint32_t family_mask;  // 0 = every model; see row_excluded
 };
 

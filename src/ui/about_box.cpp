@@ -1,17 +1,17 @@
 #include "ui/about_box.h"
 
-#include <QPointer>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 
 #include "texts/text_table.h"
-#include "ui/text_walkers.h"
 #include "ui/dlg_box.h"
+#include "ui/text_walkers.h"
 
 namespace kvl {
 
@@ -84,10 +84,10 @@ QPixmap TAboutBox::builtin_picture() {
   p.drawRoundedRect(screen, 4, 4);
   QPainterPath wave;
   wave.moveTo(screen.left() + 6, screen.bottom() - 10);
-  wave.cubicTo(screen.left() + 26, screen.bottom() - 10, screen.left() + 30, screen.top() + 8,
-               screen.center().x(), screen.top() + 10);
-  wave.cubicTo(screen.right() - 28, screen.top() + 12, screen.right() - 22, screen.bottom() - 22,
-               screen.right() - 6, screen.bottom() - 24);
+  wave.cubicTo(screen.left() + 26, screen.bottom() - 10, screen.left() + 30, screen.top() + 8, screen.center().x(),
+               screen.top() + 10);
+  wave.cubicTo(screen.right() - 28, screen.top() + 12, screen.right() - 22, screen.bottom() - 22, screen.right() - 6,
+               screen.bottom() - 24);
   p.setPen(QPen(QColor(0xC6, 0x28, 0x28), 3, Qt::SolidLine, Qt::RoundCap));
   p.setBrush(Qt::NoBrush);
   p.drawPath(wave);

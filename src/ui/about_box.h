@@ -14,11 +14,11 @@ class TAboutBox : public QDialog {
  public:
   explicit TAboutBox(QWidget* parent = nullptr);
 
-  QFrame* Panel1 = nullptr;        // lowered panel holding the four items
-  QLabel* ProgramIcon = nullptr;   // 120 x 120
+  QFrame* Panel1 = nullptr;  // lowered panel holding the four items
+  QLabel* ProgramIcon = nullptr;  // 120 x 120
   QLabel* lbl_prod_name = nullptr;
   QLabel* lbl_version = nullptr;
-  QLabel* lbl_copywrite = nullptr; // centred, word-wrapped, 336 x 83
+  QLabel* lbl_copywrite = nullptr;  // centred, word-wrapped, 336 x 83
   QPushButton* xOKButton = nullptr;  // "OK" as designed (the texts leave "x..." names alone)
 
   // The picture drawn by the program, shown until "about_ico.png" loads.

@@ -54,9 +54,12 @@ int derive_access_level(const QString& current, const QString& pass_1, const QSt
 bool access_enabled(int required, int level, bool cfg_loaded) {
   if (!cfg_loaded) return false;
   switch (level) {
-    case 2: return true;
-    case 1: return required <= 2;
-    default: return required <= 1;
+    case 2:
+      return true;
+    case 1:
+      return required <= 2;
+    default:
+      return required <= 1;
   }
 }
 
@@ -66,9 +69,7 @@ int access_status_msg(bool cfg_loaded, int level) {
   return level == 1 ? kMsgLevelParam : kMsgLevelRead;
 }
 
-QString access_status_text() {
-  return msg_text(access_status_msg(common_setup.cfg_loaded, common_setup.acc_level));
-}
+QString access_status_text() { return msg_text(access_status_msg(common_setup.cfg_loaded, common_setup.acc_level)); }
 
 t_program_cmds program_cmd_state(int level, bool cfg_loaded, bool port_selected) {
   t_program_cmds c;
@@ -79,11 +80,10 @@ t_program_cmds program_cmd_state(int level, bool cfg_loaded, bool port_selected)
 }
 
 access_kind access_kind_of(const QWidget* w) {
-  if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
-      qobject_cast<const QComboBox*>(w) || qobject_cast<const QScrollBar*>(w))
+  if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+      qobject_cast<const QScrollBar*>(w))
     return access_kind::param;
-  if (qobject_cast<const QLabel*>(w) || qobject_cast<const QPushButton*>(w) ||
-      qobject_cast<const QRadioButton*>(w))
+  if (qobject_cast<const QLabel*>(w) || qobject_cast<const QPushButton*>(w) || qobject_cast<const QRadioButton*>(w))
     return access_kind::text;
   return access_kind::container;
 }
@@ -101,9 +101,12 @@ int required_level(const QWidget* w) {
   const QString name = w->objectName();
   if (name.isEmpty()) return 0;
   switch (access_kind_of(w)) {
-    case access_kind::param: return param_access_level(name);
-    case access_kind::text: return text_access_level(name);
-    case access_kind::container: break;
+    case access_kind::param:
+      return param_access_level(name);
+    case access_kind::text:
+      return text_access_level(name);
+    case access_kind::container:
+      break;
   }
   return 0;
 }
@@ -139,12 +142,9 @@ QString update_access_state(QWidget* w) {
   return status;
 }
 
-void set_access_status_sink(std::function<void(const QString&)> sink) {
-  g_status_sink = std::move(sink);
-}
+void set_access_status_sink(std::function<void(const QString&)> sink) { g_status_sink = std::move(sink); }
 
-bool check_new_password(const QString& stored, const QString& current, const QString& new_pass,
-                        const QString& repeat) {
+bool check_new_password(const QString& stored, const QString& current, const QString& new_pass, const QString& repeat) {
   if (current != stored) {
     dlg_error(msg_text(kMsgPassWrong));
     return false;

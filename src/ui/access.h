@@ -27,9 +27,9 @@ QString access_status_text();
 
 // Enabled state of the three program commands.
 struct t_program_cmds {
-  bool save_prog = false;   // cmd_save_prog "Geräteparameter programmieren"
+  bool save_prog = false;  // cmd_save_prog "Geräteparameter programmieren"
   bool prog_param = false;  // menm_prog_param "Parameter programmieren"
-  bool prog_cal = false;    // menm_prog_cal "Parameter und Kalibrierung programmieren"
+  bool prog_cal = false;  // menm_prog_cal "Parameter und Kalibrierung programmieren"
   bool operator==(const t_program_cmds&) const = default;
 };
 t_program_cmds program_cmd_state(int level, bool cfg_loaded, bool port_selected);
@@ -37,8 +37,8 @@ t_program_cmds program_cmd_state(int level, bool cfg_loaded, bool port_selected)
 // How the access walk treats a widget.
 enum class access_kind {
   container,  // not changed itself, children visited (group boxes, panels, pages, ...)
-  param,      // check box, edit, combo box, scroll bar: level from the binding table
-  text,       // label, push button, radio button: level from the text table
+  param,  // check box, edit, combo box, scroll bar: level from the binding table
+  text,  // label, push button, radio button: level from the text table
 };
 access_kind access_kind_of(const QWidget* w);
 
@@ -66,7 +66,6 @@ void set_access_status_sink(std::function<void(const QString&)> sink);
 
 // Checks a password change: the current entry must equal the stored password (text 91 otherwise),
 // then the new entry its repetition (text 90 otherwise). Errors are shown with dlg_error.
-bool check_new_password(const QString& stored, const QString& current, const QString& new_pass,
-                        const QString& repeat);
+bool check_new_password(const QString& stored, const QString& current, const QString& new_pass, const QString& repeat);
 
 }  // namespace kvl

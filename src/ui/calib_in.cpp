@@ -35,7 +35,7 @@ bool write_reg(int reg, int value) {
   return modb_serial.set_mod_regs(common_setup.mod_addr, reg, 1, &ol_regs[reg]) == 0;
 }
 
-constexpr int kIdentCodeRegs = 3;            // device code (0) and variant (2)
+constexpr int kIdentCodeRegs = 3;  // device code (0) and variant (2)
 constexpr int kSerialReg = kParamBase + 123;  // serial number: parameter registers 123 .. 126
 constexpr int kSerialRegs = 4;
 
@@ -50,8 +50,7 @@ t_run_device g_run;
 // not know counts as the window's model) and its serial number.
 bool read_run_device() {
   if (modb_serial.get_mod_regs(common_setup.mod_addr, 0, kIdentCodeRegs, &ol_regs[0]) != 0) return false;
-  if (modb_serial.get_mod_regs(common_setup.mod_addr, kSerialReg, kSerialRegs, &ol_regs[kSerialReg]) != 0)
-    return false;
+  if (modb_serial.get_mod_regs(common_setup.mod_addr, kSerialReg, kSerialRegs, &ol_regs[kSerialReg]) != 0) return false;
   const int bit = decode_device_type();
   g_run.model = bit != 0 ? model_index_of(bit) : model_index();
   g_run.dev = cal_device_of(g_run.model, ol_regs);
@@ -164,8 +163,7 @@ void TCalib_in::Timer1Timer() {
     Timer1->stop();
     return;
   }
-  const bool ok =
-      modb_serial.get_mod_regs(common_setup.mod_addr, kLiveFirst, kLiveCount, &dev_regs[kLiveFirst]) == 0;
+  const bool ok = modb_serial.get_mod_regs(common_setup.mod_addr, kLiveFirst, kLiveCount, &dev_regs[kLiveFirst]) == 0;
   switch (cal_tick(*this, ok, ok ? cal_monitored(cal_cmd, dev_regs) : cal_values{})) {
     case cal_tick_result::running:
       return;

@@ -34,8 +34,8 @@ class TCalib_in : public QDialog, public t_cal_meas {
   explicit TCalib_in(QWidget* parent = nullptr);
 
   QLabel* lbl_meas_inprog = nullptr;  // text 95 "Messung läuft...", centred
-  QPushButton* cmd_abort = nullptr;   // text 97 "Abbrechen"
-  QTimer* Timer1 = nullptr;           // 500 ms, off until the dialog shows
+  QPushButton* cmd_abort = nullptr;  // text 97 "Abbrechen"
+  QTimer* Timer1 = nullptr;  // 500 ms, off until the dialog shows
 
   // Caption text 96, button text 97, label text 95.
   void set_texts();
@@ -44,7 +44,7 @@ class TCalib_in : public QDialog, public t_cal_meas {
 
  public slots:
   void FormActivate();  // starts Timer1
-  void FormHide();      // stops Timer1
+  void FormHide();  // stops Timer1
   // The user stopped the measurement: cal_state 1.
   void cmd_abortClick();
   // One measurement tick: reads registers 25 to 44 into dev_regs and applies the settling rule.

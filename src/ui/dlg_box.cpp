@@ -45,8 +45,7 @@ QLabel* make_icon_label(QWidget* parent, const char* name, int form) {
 // Width of the widest line of a text.
 int widest_line(const QFontMetrics& fm, const QString& text) {
   int w = 0;
-  for (const QString& line : text.split(QLatin1Char('\n')))
-    w = std::max(w, fm.horizontalAdvance(line));
+  for (const QString& line : text.split(QLatin1Char('\n'))) w = std::max(w, fm.horizontalAdvance(line));
   return w;
 }
 
@@ -83,8 +82,7 @@ QString dlg_display_text(const QString& msg) {
 // ---------------------------------------------------------------------------
 
 Tdlg_box::Tdlg_box(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   init_program_dialog(this, "dlg_box");
   resize(389, kDlgHeight);
 
@@ -231,8 +229,7 @@ QWidget* main_window() { return g_owner; }
 
 void center_dialog(QWidget* dlg, bool over_main) {
   QWidget* main = main_window();
-  if (main && main != dlg && dlg->parentWidget() != main && !dlg->isVisible())
-    dlg->setParent(main, dlg->windowFlags());
+  if (main && main != dlg && dlg->parentWidget() != main && !dlg->isVisible()) dlg->setParent(main, dlg->windowFlags());
   QWidget* owner = over_main ? dialog_owner() : nullptr;
   if (owner == dlg) owner = nullptr;
   QRect area;
@@ -264,9 +261,12 @@ namespace {
 
 int show_in_dialog(int form_mode, const QString& msg) {
   switch (form_mode) {
-    case form_error: return run_dlg(form_error, msg_text(kMsgCaptionError), msg);
-    case form_question: return run_dlg(form_question, msg_text(kMsgCaptionQuestion), msg);
-    default: return run_dlg(form_info, msg_text(kMsgCaptionInfo), msg);
+    case form_error:
+      return run_dlg(form_error, msg_text(kMsgCaptionError), msg);
+    case form_question:
+      return run_dlg(form_question, msg_text(kMsgCaptionQuestion), msg);
+    default:
+      return run_dlg(form_info, msg_text(kMsgCaptionInfo), msg);
   }
 }
 
@@ -287,9 +287,7 @@ dlg_auto_answer::dlg_auto_answer(std::vector<int> answers, int otherwise)
 
 dlg_auto_answer::~dlg_auto_answer() { g_auto = outer_; }
 
-t_dlg_record dlg_auto_answer::last() const {
-  return shown_.empty() ? t_dlg_record{-1, {}, {}} : shown_.back();
-}
+t_dlg_record dlg_auto_answer::last() const { return shown_.empty() ? t_dlg_record{-1, {}, {}} : shown_.back(); }
 
 int dlg_auto_answer::answer(const t_dlg_record& r) {
   shown_.push_back(r);

@@ -31,15 +31,14 @@ constexpr int kDlgIconSize = 46;
 
 // The decisions of the layout step, computed from measured text widths alone.
 struct t_dlg_layout {
-  int width = 0;        // window width
-  int ok_left = 0;      // cmd_ok, information and error forms
-  int yes_left = 0;     // cmd_yes, question form
-  int abort_left = 0;   // cmd_abort, question form
+  int width = 0;  // window width
+  int ok_left = 0;  // cmd_ok, information and error forms
+  int yes_left = 0;  // cmd_yes, question form
+  int abort_left = 0;  // cmd_abort, question form
 };
 // msg_width: widest line of the message in the label's font; cap_width: the caption in the
 // window's font.
 t_dlg_layout dlg_layout(int form_mode, int msg_width, int cap_width);
-
 
 // The message text as it is put on the label: CR LF and lone CR become line breaks.
 QString dlg_display_text(const QString& msg);

@@ -15,8 +15,8 @@ struct t_pick_request {
   QString title;
   QString folder;
   QString file_name;
-  QString filter;         // Qt form: "desc (pattern);;desc (pattern)"
-  QString default_ext;    // save dialog: added to a name typed without one
+  QString filter;  // Qt form: "desc (pattern);;desc (pattern)"
+  QString default_ext;  // save dialog: added to a name typed without one
 };
 using pick_hook_t = std::function<QString(const t_pick_request&)>;
 // Installs the hook (an empty one restores the real dialog); returns the previous one.

@@ -53,9 +53,7 @@ char16_t key_char(int key, Qt::KeyboardModifiers mods, const QString& text) {
   return c == 127 ? 0 : c;  // some platforms report Delete as DEL
 }
 
-char16_t key_char(const QKeyEvent* e) {
-  return key_char(e->key(), e->modifiers(), e->text());
-}
+char16_t key_char(const QKeyEvent* e) { return key_char(e->key(), e->modifiers(), e->text()); }
 
 key_verdict check_key_float(char16_t c, const QString& field_text) {
   key_verdict v;

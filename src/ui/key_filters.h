@@ -12,18 +12,18 @@ namespace kvl {
 
 // The kinds of filtered fields.
 enum class key_field {
-  number,   // numeric edits (check_key_float)
+  number,  // numeric edits (check_key_float)
   integer,  // txt_grad_win (check_key_int)
-  text,     // unit, serial number and tag edits (check_key_text)
-  memo,     // the description text (mem_dev_memoKeyPress)
+  text,  // unit, serial number and tag edits (check_key_text)
+  memo,  // the description text (mem_dev_memoKeyPress)
 };
 
 // What to do with one key press.
 enum class key_verdict {
-  accept,   // let the field take the key
+  accept,  // let the field take the key
   discard,  // swallow it
-  commit,   // Enter: commit the field (or run its own lose-focus handler)
-  revert,   // Escape: refresh every control from the stored values
+  commit,  // Enter: commit the field (or run its own lose-focus handler)
+  revert,  // Escape: refresh every control from the stored values
   type_dec_sep,  // the other decimal separator: the field gets dec_sep in its place
 };
 

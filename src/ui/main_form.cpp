@@ -18,9 +18,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyleFactory>
-#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTimer>
@@ -78,7 +78,8 @@ void set_disabled_colours(QPalette& p) {
   const QColor grey = blend(text, window, 0.55);
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
     p.setColor(QPalette::Disabled, role, grey);
-  p.setColor(QPalette::Disabled, QPalette::Highlight, blend(p.color(QPalette::Active, QPalette::Highlight), window, 0.6));
+  p.setColor(QPalette::Disabled, QPalette::Highlight,
+             blend(p.color(QPalette::Active, QPalette::Highlight), window, 0.6));
   p.setColor(QPalette::Disabled, QPalette::HighlightedText, window);
 }
 
@@ -125,9 +126,7 @@ bool apply_visual_style(const QString& name) {
   return false;
 }
 
-int control_tag(const QObject* o) {
-  return o ? o->property("tag").toInt() : 0;
-}
+int control_tag(const QObject* o) { return o ? o->property("tag").toInt() : 0; }
 
 // ---------------------------------------------------------------------------------------------
 // Construction
@@ -150,9 +149,7 @@ TMain_Form::~TMain_Form() {
   if (Main_Form == this) Main_Form = nullptr;
 }
 
-QLabel* TMain_Form::status_panel(int i) const {
-  return (i >= 0 && i < 3) ? stb_panels_[i] : nullptr;
-}
+QLabel* TMain_Form::status_panel(int i) const { return (i >= 0 && i < 3) ? stb_panels_[i] : nullptr; }
 
 bool user_focus_reason(Qt::FocusReason reason) {
   switch (reason) {
@@ -332,13 +329,9 @@ void TMain_Form::resizeEvent(QResizeEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Texts
 
-void TMain_Form::restore_lng_main() {
-  apply_window_texts(this, kWinMain);
-}
+void TMain_Form::restore_lng_main() { apply_window_texts(this, kWinMain); }
 
-void TMain_Form::apply_main_menu_texts() {
-  apply_menu_texts(men_main_, kWinMain);
-}
+void TMain_Form::apply_main_menu_texts() { apply_menu_texts(men_main_, kWinMain); }
 
 namespace {
 QWidget* top_level_named(const QString& name) {
@@ -364,12 +357,10 @@ void TMain_Form::restore_lang_scan(QWidget* scan) {
 
 void TMain_Form::connect_handlers() {
   auto on_click = [this](const char* name, void (TMain_Form::*slot)()) {
-    if (auto* b = ctl<QAbstractButton>(QString::fromLatin1(name)))
-      connect(b, &QAbstractButton::clicked, this, slot);
+    if (auto* b = ctl<QAbstractButton>(QString::fromLatin1(name))) connect(b, &QAbstractButton::clicked, this, slot);
   };
   auto on_pick = [this](const QString& name, void (TMain_Form::*slot)(QComboBox*)) {
-    if (auto* c = ctl<QComboBox>(name))
-      connect(c, &QComboBox::activated, this, [this, c, slot] { (this->*slot)(c); });
+    if (auto* c = ctl<QComboBox>(name)) connect(c, &QComboBox::activated, this, [this, c, slot] { (this->*slot)(c); });
   };
   auto on_menu = [this](const char* name, void (TMain_Form::*slot)()) {
     if (auto* a = ctl<QAction>(QString::fromLatin1(name))) connect(a, &QAction::triggered, this, slot);
@@ -477,10 +468,8 @@ void TMain_Form::connect_handlers() {
       connect(a, &QAction::triggered, this, [this, a] { menm_set_pass_1Click(a); });
 
   // Pop-up menus
-  for (QAction* a : menp_devices_->actions())
-    connect(a, &QAction::triggered, this, [this, a] { menp_dev_0Click(a); });
-  for (QAction* a : menp_output_->actions())
-    connect(a, &QAction::triggered, this, [this, a] { menp_currClick(a); });
+  for (QAction* a : menp_devices_->actions()) connect(a, &QAction::triggered, this, [this, a] { menp_dev_0Click(a); });
+  for (QAction* a : menp_output_->actions()) connect(a, &QAction::triggered, this, [this, a] { menp_currClick(a); });
 
   // The description: program code filling it is not an edit; a user's change while it has the
   // keyboard is (paste, cut and drop included).

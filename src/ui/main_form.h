@@ -57,7 +57,7 @@ class TMain_Form : public QWidget {
 
   // Fields of the window.
   bool cal_out_failed = false;  // an output trim write failed since the trim bar was entered
-  bool init_complete = false;   // the initialisation has finished
+  bool init_complete = false;  // the initialisation has finished
 
   // The control (widget or menu item) of this window with the given name, or nullptr.
   template <class T>
@@ -211,9 +211,9 @@ class TMain_Form : public QWidget {
   bool sn_editable = false;
 
  private:
-  void refresh_form_state();       // model-dependent form state (which derives the access level)
-  void install_shell_hooks();      // file errors, parameter CRC, dialogs, access status
-  void fit_logo();                 // the custom logo scaled proportionally into Image1
+  void refresh_form_state();  // model-dependent form state (which derives the access level)
+  void install_shell_hooks();  // file errors, parameter CRC, dialogs, access status
+  void fit_logo();  // the custom logo scaled proportionally into Image1
 
  public:
   // Size and place of the window: the last ones of this user (kept in the work directory) when

@@ -9,13 +9,13 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "ui/calib_in.h"
 #include "calibration/input_cal.h"
 #include "calibration/output_cal.h"
 #include "core/common_data.h"
 #include "core/device_model.h"
 #include "core/user_messages.h"
 #include "texts/text_table.h"
+#include "ui/calib_in.h"
 #include "ui/dlg_box.h"
 #include "ui/main_form.h"
 

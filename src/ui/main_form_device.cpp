@@ -117,24 +117,14 @@ void TMain_Form::cmb_mod_addrClick() {
 // ---------------------------------------------------------------------------------------------
 // Reading and programming
 
-void TMain_Form::cmd_read_paramClick() {
-  read_device();
-}
+void TMain_Form::cmd_read_paramClick() { read_device(); }
 
-void TMain_Form::menm_dev_readClick() {
-  read_device();
-}
+void TMain_Form::menm_dev_readClick() { read_device(); }
 
-void TMain_Form::cmd_save_progClick() {
-  program_device(false);
-}
+void TMain_Form::cmd_save_progClick() { program_device(false); }
 
-void TMain_Form::menm_prog_paramClick() {
-  program_device(false);
-}
+void TMain_Form::menm_prog_paramClick() { program_device(false); }
 
-void TMain_Form::menm_prog_calClick() {
-  program_device(true);
-}
+void TMain_Form::menm_prog_calClick() { program_device(true); }
 
 }  // namespace kvl

@@ -1,14 +1,14 @@
 // Main window: Configuration files, export and restore.
 #include <QAction>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextDocument>
 
 #include "core/common_data.h"
 #include "core/device_model.h"
@@ -88,15 +88,15 @@ t_exp_control describe_control(const QObject* o) {
 // Containers that the control search enters: page controls (with their page stacks), tab
 // sheets, group boxes and panels (frames).
 bool enters(const QObject* o) {
-  if (qobject_cast<const QTabWidget*>(o) || qobject_cast<const QStackedWidget*>(o) ||
-      qobject_cast<const QGroupBox*>(o))
+  if (qobject_cast<const QTabWidget*>(o) || qobject_cast<const QStackedWidget*>(o) || qobject_cast<const QGroupBox*>(o))
     return true;
   const auto* w = qobject_cast<const QWidget*>(o);
   if (!w) return false;
   int index = -1;
   if (tab_of(w, index)) return true;
   // Panels: plain frames and container widgets, but not the value panels (labels) or edits.
-  return !qobject_cast<const QLabel*>(o) && (qobject_cast<const QFrame*>(o) || w->metaObject() == &QWidget::staticMetaObject);
+  return !qobject_cast<const QLabel*>(o) &&
+         (qobject_cast<const QFrame*>(o) || w->metaObject() == &QWidget::staticMetaObject);
 }
 
 const QObject* search_children(const QObject* parent, const QString& name) {
@@ -120,8 +120,7 @@ void TMain_Form::menm_saveClick() {
   if (!common_setup.cfg_loaded) return;  // the menu item is off then; nothing to save
   const QString ext = QString::fromLatin1(dev_tab[static_cast<size_t>(model_index())].file_ext);
   // Offered as the file name: device type and serial number, as the panels show them.
-  const QString proposed =
-      proposed_config_name(label_text(*this, "pnl_dev_type"), label_text(*this, "pnl_ser_num"));
+  const QString proposed = proposed_config_name(label_text(*this, "pnl_dev_type"), label_text(*this, "pnl_ser_num"));
   const QString path = pick_new_file(msg_text(kMsgSaveCaption), ext, msg_text(kMsgSaveFileType), proposed);
   if (path.isEmpty()) return;
   // The file gets the description the user sees, typed changes included (the same text a
@@ -163,8 +162,7 @@ void TMain_Form::menm_exportClick() {
   const QString path = pick_new_file(msg_text(kMsgExportCaption), QStringLiteral("csv"), msg_text(kMsgExportFileType));
   if (path.isEmpty()) return;
   const QString text = build_export_text(
-      [this](const QString& name) { return describe_control(find_main_control(name)); },
-      export_list_separator());
+      [this](const QString& name) { return describe_control(find_main_control(name)); }, export_list_separator());
   write_export_file(path, text, true);
 }
 

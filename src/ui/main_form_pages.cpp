@@ -132,8 +132,7 @@ struct builder {
     if (with_unit) g->addWidget(unit(p, stem), row, col + 2);
   }
   // label | combo in a grid row.
-  QComboBox* combo_row(QGridLayout* g, int row, QWidget* p, const QString& stem, int width, int col = 0,
-                       int span = 1) {
+  QComboBox* combo_row(QGridLayout* g, int row, QWidget* p, const QString& stem, int width, int col = 0, int span = 1) {
     g->addWidget(label(p, QStringLiteral("lbl_") + stem), row, col);
     auto* c = combo(p, QStringLiteral("cmb_") + stem, width);
     g->addWidget(c, row, col + 1, 1, span, Qt::AlignLeft);
@@ -167,11 +166,11 @@ QVBoxLayout* page_layout(QWidget* page) {
 
 // Rows of a group of values, top to bottom.
 enum class row_type {
-  value,      // lbl_<stem> | txt_<stem> | lbl_<stem>_u
+  value,  // lbl_<stem> | txt_<stem> | lbl_<stem>_u
   unit_text,  // lbl_<stem> | txt_<stem> (text field, no unit)
-  decimals,   // lbl_<stem> | cmb_<stem> with the decimal place choices
-  sensor,     // lbl_<stem> | cmb_<stem>, wide (sensor list)
-  check,      // chk_<stem> across the row
+  decimals,  // lbl_<stem> | cmb_<stem> with the decimal place choices
+  sensor,  // lbl_<stem> | cmb_<stem>, wide (sensor list)
+  check,  // chk_<stem> across the row
 };
 struct row_def {
   row_type type;
@@ -262,10 +261,10 @@ void TMain_Form::build_window() {
     void (TMain_Form::*build)(QWidget*);
   };
   const page_def pages[] = {
-      {"tab_inp_qor", &TMain_Form::build_page_inp_qor},     {"tab_inp_vaq", &TMain_Form::build_page_inp_vaq},
-      {"tab_outputs", &TMain_Form::build_page_outputs},     {"tab_alarms", &TMain_Form::build_page_alarms},
+      {"tab_inp_qor", &TMain_Form::build_page_inp_qor},       {"tab_inp_vaq", &TMain_Form::build_page_inp_vaq},
+      {"tab_outputs", &TMain_Form::build_page_outputs},       {"tab_alarms", &TMain_Form::build_page_alarms},
       {"tab_monitoring", &TMain_Form::build_page_monitoring}, {"tab_calib", &TMain_Form::build_page_calib},
-      {"tab_kennung", &TMain_Form::build_page_kennung},     {"tab_status", &TMain_Form::build_page_status},
+      {"tab_kennung", &TMain_Form::build_page_kennung},       {"tab_status", &TMain_Form::build_page_status},
       {"tab_online", &TMain_Form::build_page_online},
   };
   for (const auto& p : pages) {
@@ -414,7 +413,8 @@ void TMain_Form::build_menus() {
   // Pop-up menus: captions and tags of the model items are filled at start-up.
   menp_devices_ = new QMenu(this);
   menp_devices_->setObjectName(QStringLiteral("menp_devices"));
-  for (int i = 0; i < kModelCount; ++i) item(menp_devices_, QStringLiteral("menp_dev_%1").arg(i).toLatin1().constData());
+  for (int i = 0; i < kModelCount; ++i)
+    item(menp_devices_, QStringLiteral("menp_dev_%1").arg(i).toLatin1().constData());
   menp_output_ = new QMenu(this);
   menp_output_->setObjectName(QStringLiteral("menp_output"));
   item(menp_output_, "menp_curr", 0);
@@ -428,12 +428,16 @@ void TMain_Form::build_page_inp_qor(QWidget* page) {
   builder b{this};
   auto* v = page_layout(page);
   value_group(b, v, page, "grp_qor_meas_rng",
-              {{row_type::value, "qor_meas_beg"}, {row_type::value, "qor_meas_end"},
-               {row_type::value, "qor_meas_filt"}, {row_type::check, "qor_meas_sqr"}});
+              {{row_type::value, "qor_meas_beg"},
+               {row_type::value, "qor_meas_end"},
+               {row_type::value, "qor_meas_filt"},
+               {row_type::check, "qor_meas_sqr"}});
   value_group(b, v, page, "grp_qor_meas_chk", {{row_type::value, "qor_lim_min"}, {row_type::value, "qor_lim_max"}});
   value_group(b, v, page, "grp_qor_meas_phys",
-              {{row_type::unit_text, "qor_phys_unit"}, {row_type::decimals, "qor_phys_decp"},
-               {row_type::value, "qor_phys_beg"}, {row_type::value, "qor_phys_end"}});
+              {{row_type::unit_text, "qor_phys_unit"},
+               {row_type::decimals, "qor_phys_decp"},
+               {row_type::value, "qor_phys_beg"},
+               {row_type::value, "qor_phys_end"}});
   unit_edits_.insert(QStringLiteral("txt_qor_phys_unit"));
   v->addStretch(1);
 }
@@ -442,12 +446,18 @@ void TMain_Form::build_page_inp_vaq(QWidget* page) {
   builder b{this};
   auto* v = page_layout(page);
   value_group(b, v, page, "grp_vaq_meas_rng",
-              {{row_type::sensor, "sens_type"}, {row_type::value, "vaq_meas_beg"}, {row_type::value, "vaq_meas_end"},
-               {row_type::value, "vaq_meas_filt"}, {row_type::value, "vaq_lead"}});
+              {{row_type::sensor, "sens_type"},
+               {row_type::value, "vaq_meas_beg"},
+               {row_type::value, "vaq_meas_end"},
+               {row_type::value, "vaq_meas_filt"},
+               {row_type::value, "vaq_lead"}});
   value_group(b, v, page, "grp_vaq_meas_phy",
-              {{row_type::unit_text, "vaq_phys_unit"}, {row_type::decimals, "vaq_phys_decp"},
-               {row_type::value, "vaq_phys_beg"}, {row_type::value, "vaq_phys_end"},
-               {row_type::value, "vaq_lim_min"}, {row_type::value, "vaq_lim_max"}});
+              {{row_type::unit_text, "vaq_phys_unit"},
+               {row_type::decimals, "vaq_phys_decp"},
+               {row_type::value, "vaq_phys_beg"},
+               {row_type::value, "vaq_phys_end"},
+               {row_type::value, "vaq_lim_min"},
+               {row_type::value, "vaq_lim_max"}});
   unit_edits_.insert(QStringLiteral("txt_vaq_phys_unit"));
   v->addStretch(1);
 }
@@ -456,7 +466,9 @@ void TMain_Form::build_page_outputs(QWidget* page) {
   builder b{this};
   auto* v = page_layout(page);
   value_group(b, v, page, "grp_aout_rng",
-              {{row_type::value, "aout_rng_beg"}, {row_type::value, "aout_rng_end"}, {row_type::value, "aout_filt"},
+              {{row_type::value, "aout_rng_beg"},
+               {row_type::value, "aout_rng_end"},
+               {row_type::value, "aout_filt"},
                {row_type::check, "aout_sqr"}});
   value_group(b, v, page, "grp_aout_lim",
               {{row_type::value, "aout_lim_min"}, {row_type::value, "aout_lim_max"}, {row_type::value, "aout_err"}});

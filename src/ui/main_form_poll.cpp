@@ -14,7 +14,6 @@
 #include "device/device_access.h"
 #include "device/polling.h"
 #include "device/read_device.h"
-#include "ui/scan_devices.h"
 #include "modbus/port_list.h"
 #include "modbus/serial_io.h"
 #include "storage/restore_file.h"
@@ -22,6 +21,7 @@
 #include "ui/access.h"
 #include "ui/form_state_ui.h"
 #include "ui/main_form.h"
+#include "ui/scan_devices.h"
 
 namespace kvl {
 

@@ -99,14 +99,14 @@ void TMain_Form::fit_logo() {
 }
 
 void TMain_Form::FormCreate() {
-  init_complete = false;                       // 1
+  init_complete = false;  // 1
   startup_failed = false;
   exit_confirmed = false;
   install_shell_hooks();
-  init_dec_sep();                              // 2 (the export derives its list separator from it)
+  init_dec_sep();  // 2 (the export derives its list separator from it)
   // 3 the one Modbus master (modb_serial) exists for the whole run; its port stays closed
-  startup_log.clear();                         // 4
-  init_texts();                                // 5
+  startup_log.clear();  // 4
+  init_texts();  // 5
   startup_log += load_startup_language(QDir::currentPath());  // 6
 
   // 7 custom logo, 8 custom icon (current directory)
@@ -136,8 +136,8 @@ void TMain_Form::FormCreate() {
   fill_list(ctl<QComboBox>(QStringLiteral("cmb_mod_addr")), addresses);
   fill_list(ctl<QComboBox>(QStringLiteral("cmb_dev_addr")), addresses);
 
-  apply_app_texts(work_dir);                   // 10 title and work directory name
-  if (!create_work_dir()) {                    // 11
+  apply_app_texts(work_dir);  // 10 title and work directory name
+  if (!create_work_dir()) {  // 11
     startup_failed = true;
     dlg_error(QString::fromLatin1(kWorkDirFailedText));
     return;
@@ -148,9 +148,9 @@ void TMain_Form::FormCreate() {
     modb_serial.set_ports_dir(QDir::toNativeSeparators(ports).toStdString());
   }
 
-  load_settings();                             // 12 (ends with the family's default parameters)
+  load_settings();  // 12 (ends with the family's default parameters)
   // 13 the voltage trim bars share the layout cells of the current trim bars (page layout).
-  restore_lng_main();                          // 14
+  restore_lng_main();  // 14
 
   // 15 serial-number service switch, for the whole run
   sn_editable = serial_number_editable(read_work_file(kSnChgFile));
@@ -162,27 +162,27 @@ void TMain_Form::FormCreate() {
   common_setup.cfg_loaded = false;
   common_setup.current_pass.clear();
 
-  refresh_form_state();                        // 17
-  fill_sensor_lists(*this);                    // 18
-  select_first_visible_tab(pg_main());         // 19
+  refresh_form_state();  // 17
+  fill_sensor_lists(*this);  // 18
+  select_first_visible_tab(pg_main());  // 19
   select_first_visible_tab(pg_calib());
-  fill_com_list();                             // 20 (selects the saved port when present)
+  fill_com_list();  // 20 (selects the saved port when present)
   if (auto* addr = ctl<QComboBox>(QStringLiteral("cmb_mod_addr")))  // 21
     addr->setCurrentIndex(common_setup.mod_addr - 1);
-  apply_main_menu_texts();                     // 22
-  restore_form();                              // 23
-  poll_busy = false;                           // 24
+  apply_main_menu_texts();  // 22
+  restore_form();  // 23
+  poll_busy = false;  // 24
   ol_params_read = false;
   if (auto* off = ctl<QCheckBox>(QStringLiteral("chk_off_line"))) off->setChecked(true);
-  Timer1()->start();                           // 25 (off-line: no bus traffic until it is cleared)
-  common_setup.compare_str.clear();            // 26
-  set_status_text(msg_text(kMsgOffLine), 0);   // 27
-  fill_popup_menus(*this);                     // 28 (outputs: texts 13 and 14)
-  update_comm_commands();                      // 29 read commands and online tabs
-  ol_status.reset_err_mem = false;             // 30
-  update_access_state(this);                   // 31
-  write_startup_log();                         // 32 (only when something was logged)
-  init_complete = true;                        // 33
+  Timer1()->start();  // 25 (off-line: no bus traffic until it is cleared)
+  common_setup.compare_str.clear();  // 26
+  set_status_text(msg_text(kMsgOffLine), 0);  // 27
+  fill_popup_menus(*this);  // 28 (outputs: texts 13 and 14)
+  update_comm_commands();  // 29 read commands and online tabs
+  ol_status.reset_err_mem = false;  // 30
+  update_access_state(this);  // 31
+  write_startup_log();  // 32 (only when something was logged)
+  init_complete = true;  // 33
 }
 
 // The page control follows the window through the layout: its right edge stays 6 pixels left of

@@ -1,10 +1,10 @@
 #include "ui/pass_chg.h"
 
-#include <QPointer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -109,9 +109,7 @@ bool change_password(int tag) {
   d.txt_curr_pass->setFocus();
   if (d.exec() != 1) return false;
   QString& stored = tag == 0 ? common_setup.pass_1 : common_setup.pass_2;
-  if (!check_new_password(stored, d.txt_curr_pass->text(), d.txt_pass_1->text(),
-                          d.txt_pass_2->text()))
-    return false;
+  if (!check_new_password(stored, d.txt_curr_pass->text(), d.txt_pass_1->text(), d.txt_pass_2->text())) return false;
   stored = d.txt_pass_1->text();
   save_settings();
   dlg_info(msg_text(kMsgPassChanged));

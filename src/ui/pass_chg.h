@@ -20,7 +20,7 @@ class Tpass_chg : public QDialog {
   QLineEdit* txt_curr_pass = nullptr;  // all three masked ("*")
   QLineEdit* txt_pass_1 = nullptr;
   QLineEdit* txt_pass_2 = nullptr;
-  QPushButton* cmd_ok = nullptr;     // default button, result 1
+  QPushButton* cmd_ok = nullptr;  // default button, result 1
   QPushButton* cmd_abort = nullptr;  // result 2
 
   // Texts 83 to 88 onto caption, labels and buttons.

@@ -1,11 +1,11 @@
 #include "ui/pass_enter.h"
 
-#include <QPointer>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/common_data.h"
 #include "texts/text_table.h"

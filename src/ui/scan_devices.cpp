@@ -1,14 +1,14 @@
 #include "ui/scan_devices.h"
 
 #include <QEventLoop>
-#include <QPointer>
-#include <QTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/user_messages.h"
@@ -95,8 +95,7 @@ Tscan_devices::Tscan_devices(QWidget* parent) : QDialog(parent, kFixedDialogFlag
 
   connect(cmd_control, &QPushButton::clicked, this, &Tscan_devices::cmd_controlClick);
   connect(cmb_abort, &QPushButton::clicked, this, &Tscan_devices::cmb_abortClick);
-  connect(grd_devices, &QTableWidget::cellDoubleClicked, this,
-          &Tscan_devices::grd_devicesDblClick);
+  connect(grd_devices, &QTableWidget::cellDoubleClicked, this, &Tscan_devices::grd_devicesDblClick);
 
   apply_window_texts(this, kWinScan);
   set_grd_size();
@@ -112,9 +111,12 @@ void Tscan_devices::set_grd_size() {
 
 QString Tscan_devices::control_caption() const {
   switch (scan_caption_of(scan)) {
-    case scan_caption::stop: return lbl_stop_scan->text();
-    case scan_caption::start: return lbl_start_scan->text();
-    case scan_caption::resume: break;
+    case scan_caption::stop:
+      return lbl_stop_scan->text();
+    case scan_caption::start:
+      return lbl_start_scan->text();
+    case scan_caption::resume:
+      break;
   }
   return lbl_continue->text();
 }
@@ -134,7 +136,8 @@ int Tscan_devices::row_addr(int row) const { return scan_cell_addr(grid_cell(0, 
 void Tscan_devices::set_captions() {
   cmd_control->setText(control_caption());
   stb_panel_0->setText(status_caption());
-  grd_devices->setHorizontalHeaderLabels({msg_text(kMsgScanColAddress), msg_text(kMsgScanColSerial), msg_text(kMsgScanColTag), msg_text(kMsgScanColType)});
+  grd_devices->setHorizontalHeaderLabels(
+      {msg_text(kMsgScanColAddress), msg_text(kMsgScanColSerial), msg_text(kMsgScanColTag), msg_text(kMsgScanColType)});
 }
 
 int Tscan_devices::grid_row_count() const { return grd_devices->rowCount() + 1; }
@@ -150,8 +153,7 @@ QString Tscan_devices::grid_cell(int col, int row) const {
   return it ? it->text() : QString();
 }
 
-int Tscan_devices::add_device_row(int addr, const QString& ser_num, const QString& tag,
-                                  const QString& mode) {
+int Tscan_devices::add_device_row(int addr, const QString& ser_num, const QString& tag, const QString& mode) {
   curr_line = grid_row_count();
   set_grid_row_count(curr_line + 1);
   const QString cells[4] = {QString::number(addr), ser_num, tag, mode};

@@ -21,25 +21,25 @@ class Tscan_devices : public QDialog {
   // The result list. Its column titles are the grid's title row (row 0); the devices found are
   // rows 1, 2, ... in the numbering used by the fields below (table row = grid row - 1).
   QTableWidget* grd_devices = nullptr;
-  QPushButton* cmb_abort = nullptr;    // "Abbrechen": close without a choice
+  QPushButton* cmb_abort = nullptr;  // "Abbrechen": close without a choice
   QPushButton* cmd_control = nullptr;  // start / stop / continue
   // Invisible holders of the three captions of cmd_control (texts of window 1).
   QLabel* lbl_start_scan = nullptr;
   QLabel* lbl_stop_scan = nullptr;
   QLabel* lbl_continue = nullptr;
-  QStatusBar* stb_status = nullptr;    // one panel of width 300
+  QStatusBar* stb_status = nullptr;  // one panel of width 300
   QLabel* stb_panel_0 = nullptr;
 
-  t_scan_state scan;               // the walk
-  int& curr_addr = scan.curr_addr; // next address to ask
-  int& curr_stat = scan.curr_stat; // 1 while the walk runs
-  int device_mode = 0;             // model bit of the device just found (0 unknown)
+  t_scan_state scan;  // the walk
+  int& curr_addr = scan.curr_addr;  // next address to ask
+  int& curr_stat = scan.curr_stat;  // 1 while the walk runs
+  int device_mode = 0;  // model bit of the device just found (0 unknown)
   QString mode_str;
   QString ser_num_str;
   QString tag_str;
-  int curr_line = 0;               // grid row just added
-  int selected_row = 0;            // grid row chosen by double-click
-  int pause_ms = kScanPauseMs;     // pause between two addresses
+  int curr_line = 0;  // grid row just added
+  int selected_row = 0;  // grid row chosen by double-click
+  int pause_ms = kScanPauseMs;  // pause between two addresses
 
   // Prepares a new search: address 1, idle, only the title row.
   void start_over();

@@ -8,22 +8,22 @@
 #include <QThread>
 #include <QTimer>
 
-#include "ui/calib_in.h"
 #include "calibration/output_cal.h"
 #include "device/device_access.h"
 #include "device/polling.h"
-#include "ui/scan_devices.h"
 #include "modbus/serial_io.h"
 #include "storage/settings.h"
 #include "storage/sum_file.h"
 #include "storage/work_dir.h"
 #include "texts/text_table.h"
-#include "ui/window_setup.h"
 #include "ui/about_box.h"
+#include "ui/calib_in.h"
 #include "ui/dlg_box.h"
 #include "ui/main_form.h"
 #include "ui/pass_chg.h"
 #include "ui/pass_enter.h"
+#include "ui/scan_devices.h"
+#include "ui/window_setup.h"
 
 namespace kvl {
 
@@ -34,8 +34,7 @@ QStringList modbus_address_items() {
   return items;
 }
 
-t_optional_picture load_optional_picture(const QString& path, const char* missing_line,
-                                         const char* failed_suffix) {
+t_optional_picture load_optional_picture(const QString& path, const char* missing_line, const char* failed_suffix) {
   t_optional_picture out;
   if (!QFileInfo::exists(path)) {
     out.log_line = QString::fromLatin1(missing_line);

@@ -44,8 +44,7 @@ struct t_optional_picture {
 };
 // `missing_line` is logged when the file does not exist, the reader's own error text followed by
 // `failed_suffix` when it exists but cannot be read as a picture.
-t_optional_picture load_optional_picture(const QString& path, const char* missing_line,
-                                         const char* failed_suffix);
+t_optional_picture load_optional_picture(const QString& path, const char* missing_line, const char* failed_suffix);
 
 // The serial-number service switch: editable exactly when the payload of "sn_chg.cfg" (read through
 // the checksummed container, so an empty or damaged file reads as empty) has a character.

@@ -27,9 +27,7 @@ QString caption_of(const QWidget* c, int w) {
   return display_caption(control_text(c->objectName(), text_role::caption, w));
 }
 
-QString hint_of(const QString& name, int w) {
-  return display_caption(control_text(name, text_role::hint, w));
-}
+QString hint_of(const QString& name, int w) { return display_caption(control_text(name, text_role::hint, w)); }
 
 // The widgets directly inside a container, in child order.
 QList<QWidget*> child_widgets(QWidget* parent) {
@@ -58,9 +56,7 @@ void apply_menu_item(QAction* a, int w) {
 
 }  // namespace
 
-bool is_exempt_name(const QString& name) {
-  return name.startsWith(QLatin1Char('x'));
-}
+bool is_exempt_name(const QString& name) { return name.startsWith(QLatin1Char('x')); }
 
 text_target classify_for_texts(const QWidget* w) {
   if (is_exempt_name(w->objectName())) return text_target::exempt;

@@ -14,18 +14,18 @@ namespace kvl {
 
 // What the walkers make of a widget, decided by its class (and, for labels, by what it shows).
 enum class text_target {
-  exempt,      // name begins with "x": not touched, not entered
-  label,       // caption and hint
-  check_box,   // caption and hint
-  edit,        // nothing (the value belongs to the binding table)
-  radio,       // caption and hint
-  tool_button, // hint only
-  button,      // caption and hint
-  combo_box,   // hint, then the item list when the table has one
-  group_box,   // caption, then its children
-  panel,       // its children; its own caption stays (containers and value panels)
-  page_control,// each page: its tab caption, then the page's children
-  other,       // nothing (memo, grid, picture, gauge, scroll bar, track bar, status bar, menus)
+  exempt,  // name begins with "x": not touched, not entered
+  label,  // caption and hint
+  check_box,  // caption and hint
+  edit,  // nothing (the value belongs to the binding table)
+  radio,  // caption and hint
+  tool_button,  // hint only
+  button,  // caption and hint
+  combo_box,  // hint, then the item list when the table has one
+  group_box,  // caption, then its children
+  panel,  // its children; its own caption stays (containers and value panels)
+  page_control,  // each page: its tab caption, then the page's children
+  other,  // nothing (memo, grid, picture, gauge, scroll bar, track bar, status bar, menus)
 };
 
 text_target classify_for_texts(const QWidget* w);

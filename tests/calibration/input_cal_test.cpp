@@ -138,7 +138,7 @@ struct store_case {
   int cmd;
   bool tvg;
   std::vector<std::pair<int, int>> pairs;  // register pair -> 32-bit value
-  std::vector<std::pair<int, int>> regs;   // single register -> value
+  std::vector<std::pair<int, int>> regs;  // single register -> value
 };
 
 constexpr int M0 = 5000001, M1 = 20002, M2 = 3000003, M3 = 0x12345, M4 = 2800004;
@@ -160,7 +160,12 @@ TEST(CalStore, EveryButtonStoresItsRegisters) {
       {"current point 2", B::curr_2, 19, false, {{1041, M0}, {1021, M4}}, {}},
       {"voltage point 1", B::volt_1, 19, false, {{1045, M0}, {1021, M4}}, {}},
       {"voltage point 2", B::volt_2, 19, false, {{1047, M0}, {1021, M4}}, {}},
-      {"qor point 1", B::qor_1, -1, false, {}, {{1000, M0 & 0x7FFF}, {1002, M1 & 0x7FFF}, {1005, M2 & 0x7FFF}, {1062, 0xDE}}},
+      {"qor point 1",
+       B::qor_1,
+       -1,
+       false,
+       {},
+       {{1000, M0 & 0x7FFF}, {1002, M1 & 0x7FFF}, {1005, M2 & 0x7FFF}, {1062, 0xDE}}},
       {"qor point 2", B::qor_2, -1, false, {}, {{1001, M0 & 0x7FFF}, {1003, M1 & 0x7FFF}, {1005, M2 & 0x7FFF}}},
       {"supply circuit", B::isupl, -1, false, {}, {{1006, 0xCC}, {1062, -1}}},
   };
@@ -182,7 +187,7 @@ TEST(CalStore, EveryButtonStoresItsRegisters) {
     int expected = 1 + 2 * int(c.pairs.size());
     for (auto [r, v] : c.regs) expected += (v != -1);
     if (c.button != B::isupl && c.button != B::qor_1 && c.button != B::qor_2) ++expected;  // 1062 (vaq)
-    if (c.button == B::qor_2) ++expected;                                                  // 1062 (qor)
+    if (c.button == B::qor_2) ++expected;  // 1062 (qor)
     EXPECT_EQ(changed, expected) << c.what;
   }
 }

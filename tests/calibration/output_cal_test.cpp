@@ -11,11 +11,13 @@ TEST(OutputTrim, ConfirmedPointRecordsIntoTheRegistersOfItsMode) {
   static reg_image img;
   struct row {
     int point, mode, pos_reg, meas_reg;
-  } rows[] = {{trim_lower, 0, 1057, 1065}, {trim_upper, 0, 1058, 1066}, {trim_lower, 1, 1051, 1053},
+  } rows[] = {{trim_lower, 0, 1057, 1065},
+              {trim_upper, 0, 1058, 1066},
+              {trim_lower, 1, 1051, 1053},
               {trim_upper, 1, 1052, 1054}};
   for (const auto& r : rows) {
     img.fill(-7);
-    img[25] = -2;      // sign-extended 0xFFFE: kept whole
+    img[25] = -2;  // sign-extended 0xFFFE: kept whole
     img[26] = 0x0A55;  // jumper byte 10 (voltage), low byte 0x55
     img[27] = 12001;
     record_output_point(r.point, r.mode, 31998, img);
@@ -46,14 +48,14 @@ TEST(OutputTrim, ReleasePlanForEachUseOfTheLine) {
     int attempts;
     bool tell;
   } rows[] = {
-      {&none, R::leave_bar, 1, 1, false},     {&none, R::leave_page, 1, 0, false},
-      {&none, R::operation, 1, 0, false},     {&none, R::polling, 1, 0, false},
-      {&none, R::trim_write, 1, 0, false},    {&none, R::program_end, 1, 0, false},
-      {&trimming, R::polling, 1, 0, false},   {&trimming, R::leave_bar, 1, 2, true},
-      {&trimming, R::leave_page, 1, 2, true}, {&trimming, R::operation, 1, 2, true},
+      {&none, R::leave_bar, 1, 1, false},      {&none, R::leave_page, 1, 0, false},
+      {&none, R::operation, 1, 0, false},      {&none, R::polling, 1, 0, false},
+      {&none, R::trim_write, 1, 0, false},     {&none, R::program_end, 1, 0, false},
+      {&trimming, R::polling, 1, 0, false},    {&trimming, R::leave_bar, 1, 2, true},
+      {&trimming, R::leave_page, 1, 2, true},  {&trimming, R::operation, 1, 2, true},
       {&trimming, R::program_end, 1, 2, true}, {&trimming, R::trim_write, 1, 0, false},
-      {&trimming, R::trim_write, 2, 2, true}, {&left, R::polling, 1, 2, true},
-      {&told, R::polling, 1, 2, false},       {&told, R::operation, 1, 2, true},
+      {&trimming, R::trim_write, 2, 2, true},  {&left, R::polling, 1, 2, true},
+      {&told, R::polling, 1, 2, false},        {&told, R::operation, 1, 2, true},
       {&told, R::program_end, 1, 2, true},
   };
   for (const auto& r : rows) {

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/calib_in.h"
 #include "calibration/output_cal.h"
 #include "core/common_data.h"
 #include "core/default_params.h"
@@ -25,6 +24,7 @@
 #include "storage/work_dir.h"
 #include "test_env.h"
 #include "texts/text_table.h"
+#include "ui/calib_in.h"
 #include "ui/dlg_box.h"
 #include "ui/form_state_ui.h"
 #include "ui/main_form.h"

@@ -3,10 +3,10 @@
 // process as the device.
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 
@@ -28,7 +28,9 @@ class ForcedOutput : public CalibWindowTest {
     auto* l = w<QLabel>("xlbl_out_forced");
     return l ? l->text().toStdString() : "<no note on the trim page>";
   }
-  static std::string forced_text(int value) { return "Analogausgang fest vorgegeben: Rohwert " + std::to_string(value); }
+  static std::string forced_text(int value) {
+    return "Analogausgang fest vorgegeben: Rohwert " + std::to_string(value);
+  }
   // The 4 mA bar entered by the keyboard and moved one page step: the device's output is forced.
   int force_output() {
     QScrollBar* b = bar4();
@@ -67,8 +69,8 @@ class ForcedOutput : public CalibWindowTest {
   // The user asks the window to close (close box) or picks "Exit"; the end question is confirmed.
   enum class ending { close_box, exit_menu };
   void end_program(ending how) {
-    f().init_complete = true;            // a window that has started asks before it closes
-    common_setup.compare_str.clear();    // nothing unsaved: only the end question comes
+    f().init_complete = true;  // a window that has started asks before it closes
+    common_setup.compare_str.clear();  // nothing unsaved: only the end question comes
     if (how == ending::close_box) {
       QCloseEvent e;
       QApplication::sendEvent(&f(), &e);
@@ -86,8 +88,8 @@ TEST_F(ForcedOutput, EndingTheProgramReleasesTheOutputFirst) {
   const struct {
     ending how;
     bool device_silent;
-  } rows[] = {{ending::close_box, false}, {ending::exit_menu, false}, {ending::close_box, true},
-              {ending::exit_menu, true}};
+  } rows[] = {
+      {ending::close_box, false}, {ending::exit_menu, false}, {ending::close_box, true}, {ending::exit_menu, true}};
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << (r.how == ending::close_box ? "close box" : "Exit")
                                     << (r.device_silent ? ", device silent" : ""));
@@ -186,8 +188,11 @@ TEST_F(ForcedOutput, AfterAFailedReleaseTheNextUseOfTheLineReleasesFirst) {
     const char* name;
     int fn;  // the request the operation itself starts with (function, start register)
     int start;
-  } rows[] = {{read, "read", 3, 0},          {program, "program", 3, 0}, {calibrate, "calibrate", 3, 1099},
-              {poll, "on-line polling", 3, 0}, {page, "page change", 0, 0}};
+  } rows[] = {{read, "read", 3, 0},
+              {program, "program", 3, 0},
+              {calibrate, "calibrate", 3, 1099},
+              {poll, "on-line polling", 3, 0},
+              {page, "page change", 0, 0}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     start("VAQ21");

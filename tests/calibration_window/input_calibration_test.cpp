@@ -234,7 +234,7 @@ TEST_F(InputCalibration, EndPhaseFailureDiscardsACompleteMeasurement) {
 // The end phase: one retry, and a device left in calibration mode keeps its sensor type on record
 
 // The simulated device at address 1 reports model VAQ21 and serial number 26000001.
-constexpr int kTypeK = 3;     // its own sensor type in these tests: "Th NiCr/Ni Typ K"
+constexpr int kTypeK = 3;  // its own sensor type in these tests: "Th NiCr/Ni Typ K"
 constexpr int kCalR600 = 12;  // the type a 600-ohm calibration switches it to
 
 // Record of the device's sensor type in the work directory, as a user would find it.
@@ -250,8 +250,8 @@ TEST_F(InputCalibration, EndPhaseFailingOnceIsRetriedAndTheRunCounts) {
   start("VAQ21");
   const char* faults[] = {
       "fault 1 silence fn=16 reg=1099 after=1 count=1",  // the sensor type write is lost
-      "fault 1 bad_crc fn=16 reg=57 after=1 count=1",    // done, but the answer is damaged
-      "fault 1 silence fn=16 reg=59 after=1 count=1",    // leaving calibration mode is lost
+      "fault 1 bad_crc fn=16 reg=57 after=1 count=1",  // done, but the answer is damaged
+      "fault 1 silence fn=16 reg=59 after=1 count=1",  // leaving calibration mode is lost
   };
   for (const char* fault : faults) {
     SCOPED_TRACE(fault);
@@ -266,7 +266,7 @@ TEST_F(InputCalibration, EndPhaseFailingOnceIsRetriedAndTheRunCounts) {
     EXPECT_EQ(cal_state, cal_captured);
     EXPECT_EQ(pair(1011), P28);
     EXPECT_EQ(sim_reg(1099), kTypeK);  // the device measures its own sensor again
-    EXPECT_EQ(sim_reg(59), 0);         // and is out of calibration mode
+    EXPECT_EQ(sim_reg(59), 0);  // and is out of calibration mode
     const auto wl = write_list();
     ASSERT_GE(wl.size(), 3u);
     EXPECT_EQ(std::vector<write_req>(wl.end() - 3, wl.end()),
@@ -532,21 +532,20 @@ TEST_F(InputCalibration, RunEndsItsMessageWithThePortReleased) {
 
 TEST_F(InputCalibration, GroupCaptionOfTheQorPointsFollowsTheModel) {
   const std::pair<int, const char*> rows[] = {
-      {m_qor20, "Stromsignal +/- 20mA"},          {m_qor21, "Stromsignal +/- 20mA"},
-      {m_kyr_dx, "Spannungssignal 0..1600V"},     {m_kyr4_dx_dc, "Spannungssignal 0..1600V"},
-      {m_kyr4_dx_ac, "Spannungssignal 0..1600V"}, {m_kyr_dv, "Spannungssignal 0..80mV"},
-      {m_kyr_dp_lov, "Spannungssignal +/- 300V"}, {m_kyr3_dp_hiv, "Spannungssignal +/- 300V"},
+      {m_qor20, "Stromsignal +/- 20mA"},           {m_qor21, "Stromsignal +/- 20mA"},
+      {m_kyr_dx, "Spannungssignal 0..1600V"},      {m_kyr4_dx_dc, "Spannungssignal 0..1600V"},
+      {m_kyr4_dx_ac, "Spannungssignal 0..1600V"},  {m_kyr_dv, "Spannungssignal 0..80mV"},
+      {m_kyr_dp_lov, "Spannungssignal +/- 300V"},  {m_kyr3_dp_hiv, "Spannungssignal +/- 300V"},
       {m_kyr_dp_hiv, "Spannungssignal +/- 1100V"}, {m_kyr4_dp, "Spannungssignal +/- 1100V"},
-      {m_kyr3_dp_lov, "Spannungssignal +/- 10V"}, {m_kyr3_dx_lov, "Spannungssignal 0..120V"},
-      {m_kyr3_dx_ac, "Spannungssignal 0..300V"},  {m_kyr3_dx_hiv, "Spannungssignal 0..1100V"},
+      {m_kyr3_dp_lov, "Spannungssignal +/- 10V"},  {m_kyr3_dx_lov, "Spannungssignal 0..120V"},
+      {m_kyr3_dx_ac, "Spannungssignal 0..300V"},   {m_kyr3_dx_hiv, "Spannungssignal 0..1100V"},
   };
   open_window(m_qor20);
   for (auto [model, caption] : rows) {
     model_changed(f(), model_bit(model));
     show_page("tab_cal_qor");
     EXPECT_EQ(w<QGroupBox>("grp_cal_qor")->title(), QString::fromUtf8(caption)) << dev_tab[model].name;
-    EXPECT_EQ(w<QGroupBox>("grp_cal_isupl")->isVisible(), model == m_qor20 || model == m_qor21)
-        << dev_tab[model].name;
+    EXPECT_EQ(w<QGroupBox>("grp_cal_isupl")->isVisible(), model == m_qor20 || model == m_qor21) << dev_tab[model].name;
   }
 }
 

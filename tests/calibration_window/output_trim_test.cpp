@@ -1,11 +1,11 @@
 // Output trimming end to end: focus, moves and release of the real trim scroll bars, the confirm
 // buttons, and the forced-output registers as the simulator process receives them.
 #include <QFocusEvent>
-#include <cstdlib>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <cstdlib>
 
 #include "calib_fixture.h"
 #include "core/common_data.h"
@@ -104,8 +104,8 @@ TEST_F(OutputTrim, RightAndUpRaiseTheTrimValue) {
   const struct {
     Qt::Key key;
     int step;
-  } keys[] = {{Qt::Key_Right, 2},      {Qt::Key_Up, 2},          {Qt::Key_Left, -2},
-              {Qt::Key_Down, -2},      {Qt::Key_PageUp, 40},     {Qt::Key_PageDown, -40}};
+  } keys[] = {{Qt::Key_Right, 2}, {Qt::Key_Up, 2},      {Qt::Key_Left, -2},
+              {Qt::Key_Down, -2}, {Qt::Key_PageUp, 40}, {Qt::Key_PageDown, -40}};
   for (const auto& b : bars) {
     SCOPED_TRACE(b.bar);
     start("VAQ21", "", b.mode);

@@ -3,11 +3,11 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QThread>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThread>
 #include <memory>
 
 #include "cli_fixture.h"
@@ -93,7 +93,9 @@ TEST_F(CliBus, PortsTellWhyAPortInUseCannotBeOpened) {
   }
   EXPECT_TRUE(seen) << r;
   const cli_result text = run({"ports"});
-  EXPECT_TRUE(text.out.contains(QRegularExpression("^COM5\\t\\S+\\tcannot be opened: ", QRegularExpression::MultilineOption))) << text;
+  EXPECT_TRUE(
+      text.out.contains(QRegularExpression("^COM5\\t\\S+\\tcannot be opened: ", QRegularExpression::MultilineOption)))
+      << text;
   // A read of that port is refused with the same reason, on one line.
   const cli_result read = run({"read", "--port", "COM5", "--addr", "1", "-o", file("x.vaq")});
   EXPECT_EQ(read.code, 1) << read;
@@ -200,8 +202,8 @@ TEST_F(CliBus, DiffOfADeviceAndTheFileItWasProgrammedFrom) {
   EXPECT_TRUE(alarm) << d;
   d = run({"diff", f, QStringLiteral("dev:COM5:1")});
   EXPECT_EQ(d.code, 1) << d;
-  EXPECT_TRUE(d.out.contains(QRegularExpression("^Alarme / Alarm 1[^/]*/ Alarmwert: \\S+ \\| \\S+$",
-                                                QRegularExpression::MultilineOption)))
+  EXPECT_TRUE(d.out.contains(
+      QRegularExpression("^Alarme / Alarm 1[^/]*/ Alarmwert: \\S+ \\| \\S+$", QRegularExpression::MultilineOption)))
       << d;
   EXPECT_TRUE(d.out.contains(" | ")) << d;
 
@@ -236,7 +238,8 @@ TEST_F(CliBus, ExportOfAFileAndOfADevice) {
   const QString text = QString::fromLatin1(csv.readAll());
   EXPECT_TRUE(text.endsWith("\r\n"));
   const QStringList lines = text.split("\r\n");
-  EXPECT_TRUE(lines.contains(QString::fromUtf8("Gerätetyp,VAQ21")) || lines.contains(QString::fromUtf8("Gerätetyp;VAQ21")))
+  EXPECT_TRUE(lines.contains(QString::fromUtf8("Gerätetyp,VAQ21")) ||
+              lines.contains(QString::fromUtf8("Gerätetyp;VAQ21")))
       << text.toStdString();
   EXPECT_TRUE(text.contains("11111111"));
 
@@ -260,7 +263,7 @@ TEST_F(CliBus, MonitorWritesOneRowPerCycleWithRisingTimes) {
       }
       last = t;
       EXPECT_FALSE(cells[1].isEmpty()) << lines[i].toStdString();  // measured value
-      EXPECT_EQ(cells[4], "mA") << lines[i].toStdString();          // output unit
+      EXPECT_EQ(cells[4], "mA") << lines[i].toStdString();  // output unit
       EXPECT_TRUE(cells.last().isEmpty()) << lines[i].toStdString();  // status: connected
     }
   };
@@ -268,7 +271,8 @@ TEST_F(CliBus, MonitorWritesOneRowPerCycleWithRisingTimes) {
   ASSERT_EQ(r.code, 0) << r;
   check(r.out.split('\n', Qt::SkipEmptyParts));
 
-  const cli_result l = run({"monitor", "--port", pty(), "--addr", "3", "--interval", "0.2", "--count", "3", "-o", file("log.csv")});
+  const cli_result l =
+      run({"monitor", "--port", pty(), "--addr", "3", "--interval", "0.2", "--count", "3", "-o", file("log.csv")});
   ASSERT_EQ(l.code, 0) << l;
   EXPECT_TRUE(l.out.isEmpty());
   QFile log(file("log.csv"));
@@ -312,7 +316,8 @@ TEST_F(CliBus, MonitorWithoutCountRunsUntilItIsAskedToEnd) {
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QStringList rows = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
   EXPECT_GE(rows.size(), 2);
-  for (const QString& row : rows) EXPECT_TRUE(row.endsWith(',') || row.endsWith(';') || row.startsWith("time")) << row.toStdString();
+  for (const QString& row : rows)
+    EXPECT_TRUE(row.endsWith(',') || row.endsWith(';') || row.startsWith("time")) << row.toStdString();
 }
 
 TEST_F(CliBus, MonitorGoesOffLineWhenTheDeviceStopsAnswering) {
@@ -327,7 +332,9 @@ TEST_F(CliBus, BadInputIsRefusedWithOneLine) {
   const QString good = read_first();
   QFile damaged(file("damaged.vaq"));
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-  damaged.write("\xFE|not a configuration\x1A" "12345");
+  damaged.write(
+      "\xFE|not a configuration\x1A"
+      "12345");
   damaged.close();
   // A container with a good checksum and a parameter that is no number.
   QByteArray payload = "\xFE|x|412|4|0||||||||";
@@ -339,8 +346,8 @@ TEST_F(CliBus, BadInputIsRefusedWithOneLine) {
 
   struct row {
     QStringList args;
-    const char* says;       // part of the error line
-    const char* not_made;   // a file that must not exist afterwards ("" none)
+    const char* says;  // part of the error line
+    const char* not_made;  // a file that must not exist afterwards ("" none)
   };
   const QString missing_dir = file("no/such/folder");
   const row rows[] = {
@@ -359,7 +366,9 @@ TEST_F(CliBus, BadInputIsRefusedWithOneLine) {
       {{"scan", "--port", "COM5", "--to", "248"}, "address 248", ""},
       {{"scan", "--port", "COM5", "--from", "9", "--to", "3"}, "before", ""},
       {{"monitor", "--port", "COM5", "--addr", "1", "--interval", "fast"}, "seconds", ""},
-      {{"monitor", "--port", "COM5", "--addr", "1", "--count", "3", "-o", missing_dir + "/log.csv"}, "does not exist", ""},
+      {{"monitor", "--port", "COM5", "--addr", "1", "--count", "3", "-o", missing_dir + "/log.csv"},
+       "does not exist",
+       ""},
       {{"export", file("nothing.vaq"), "-o", file("i.csv")}, "no such file", "i.csv"},
       {{"export", file("folder.vaq"), "-o", file("j.csv")}, "folder", "j.csv"},
       {{"export", file("damaged.vaq"), "-o", file("k.csv")}, "damaged", "k.csv"},

@@ -21,13 +21,15 @@
 namespace kvl::test {
 
 struct cli_result {
-  int code = -1;       // exit status; -1 when it crashed or did not end in time
+  int code = -1;  // exit status; -1 when it crashed or did not end in time
   bool crashed = false;
-  QString out;             // standard output read as UTF-8
-  QByteArray out_bytes;    // as written (an export to standard output is 8-bit text)
+  QString out;  // standard output read as UTF-8
+  QByteArray out_bytes;  // as written (an export to standard output is 8-bit text)
   QString err;
   // Standard error is one line (a single line break, at its end).
-  bool one_line_error() const { return !err.isEmpty() && err.count(QLatin1Char('\n')) == 1 && err.endsWith(QLatin1Char('\n')); }
+  bool one_line_error() const {
+    return !err.isEmpty() && err.count(QLatin1Char('\n')) == 1 && err.endsWith(QLatin1Char('\n'));
+  }
 };
 
 inline QString cli_binary() { return QStringLiteral(KVL_BUILD_DIR "/src/cli/korvalis8-cli"); }

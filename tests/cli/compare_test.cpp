@@ -26,7 +26,8 @@ std::vector<t_view_line> listing(const QString& alarm_value, const QString& unit
       line("Alarme / Alarm 1", {"lbl_al1_val", "txt_al1_val", "lbl_al1_val_u"}, {"Alarmwert", alarm_value, unit}),
       line("Alarme / Alarm 2", {"lbl_al2_val", "txt_al2_val", "lbl_al2_val_u"}, {"Alarmwert", "1.0", unit}),
       line("Ausgang", {"chk_aout_sqr", "chk_aout_sqr"}, {"Ausgangssignal radizieren", "Nein"}),
-      line("Überwachung", {"lbl_err_sources", "lbl_aout_act", "lbl_rel1_act"}, {"Fehlerquellen", "Analogausgang", "Relais 1"}),
+      line("Überwachung", {"lbl_err_sources", "lbl_aout_act", "lbl_rel1_act"},
+           {"Fehlerquellen", "Analogausgang", "Relais 1"}),
       line("Überwachung", {"lbl_err_src1", "cmb_aout_act1", "cmb_rel1_act1"}, {"mV-Messkreis", "Alarmwert", reaction}),
   };
 }

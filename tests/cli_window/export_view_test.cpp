@@ -41,8 +41,8 @@ QByteArray bytes_of(const QString& path) {
     const QString a = i < g.size() ? g[i] : QStringLiteral("<end>");
     const QString b = i < w.size() ? w[i] : QStringLiteral("<end>");
     if (a != b)
-      return ::testing::AssertionFailure() << "line " << i << ": '" << a.toStdString() << "' where the window has '"
-                                           << b.toStdString() << "'";
+      return ::testing::AssertionFailure()
+             << "line " << i << ": '" << a.toStdString() << "' where the window has '" << b.toStdString() << "'";
   }
   return ::testing::AssertionFailure() << "the bytes differ";
 }
@@ -53,7 +53,7 @@ struct t_image_case {
   const char* label;
   int model;
   int aout;
-  int sensor;                   // register 99 (vaq models), -1: the model's default
+  int sensor;  // register 99 (vaq models), -1: the model's default
   std::vector<std::pair<int, int>> set;  // parameter register, value
   std::vector<std::pair<int, int>> bits;  // parameter register, bits or-ed in
   const char* tag;
@@ -62,8 +62,13 @@ struct t_image_case {
 const std::vector<t_image_case>& image_cases() {
   static const std::vector<t_image_case> cases = {
       {"VAQ21 mA input, current, alarms 1 and 3 working", m_vaq21, 0, 19, {}, {{83, 0x4}, {85, 0x9}}, "KESSEL 1"},
-      {"VAQ21-ThC/D thermocouple K, voltage, square-root output", m_vaq21_thcd, 1, 3, {},
-       {{83, 0x4}, {84, 0x8}, {85, 0x4}, {86, 0xB}, {108, 0x2}}, "TC,K"},
+      {"VAQ21-ThC/D thermocouple K, voltage, square-root output",
+       m_vaq21_thcd,
+       1,
+       3,
+       {},
+       {{83, 0x4}, {84, 0x8}, {85, 0x4}, {86, 0xB}, {108, 0x2}},
+       "TC,K"},
       {"VAQ20 Pt100 2-wire, reactions partly set", m_vaq20, 0, 9, {{75, 0x80}}, {{83, 0x1004}, {70, 0x0}}, "PT\"100\""},
       {"VAQ21-Ni120 potentiometer 600 Ohm 2-wire, no alarm function", m_vaq21_ni120, 0, 12, {{82, 2}}, {}, "POTI"},
       {"VAQ21 mV input, negative range", m_vaq21, 1, 20, {{80, -500}, {81, 1500}}, {{84, 0x4}}, "MV"},
@@ -129,7 +134,8 @@ class ExportViewTest : public test::MainWindowSimTest {
 // window, and given back afterwards, so the window's next step starts from what it showed.
 class state_aside {
  public:
-  state_aside() : regs_(std::make_unique<reg_image>(dev_regs)), ol_(std::make_unique<reg_image>(ol_regs)), setup_(common_setup) {}
+  state_aside()
+      : regs_(std::make_unique<reg_image>(dev_regs)), ol_(std::make_unique<reg_image>(ol_regs)), setup_(common_setup) {}
   ~state_aside() {
     dev_regs = *regs_;
     ol_regs = *ol_;
@@ -163,7 +169,8 @@ TEST_F(ExportViewTest, ListingOfALoadedFileIsTheWindowsListing) {
   int i = 0;
   for (const t_image_case& c : image_cases()) {
     SCOPED_TRACE(c.label);
-    const QString file = dir() + QStringLiteral("/case%1.%2").arg(i).arg(QString::fromLatin1(dev_tab[c.model].file_ext));
+    const QString file =
+        dir() + QStringLiteral("/case%1.%2").arg(i).arg(QString::fromLatin1(dev_tab[c.model].file_ext));
     ASSERT_FALSE(save_case(c, file).isEmpty());
 
     // The window loads it through its menu and exports what it shows.
@@ -181,7 +188,8 @@ TEST_F(ExportViewTest, ListingOfALoadedFileIsTheWindowsListing) {
     const QByteArray view = view_export(*set, QStringLiteral("view%1.csv").arg(i));
     EXPECT_TRUE(same_listing(view, window));
     // The lines the comparison works on are the same listing.
-    EXPECT_EQ(view_lines_text(set_view_lines(*set), export_list_separator()), set_export_text(*set, export_list_separator()));
+    EXPECT_EQ(view_lines_text(set_view_lines(*set), export_list_separator()),
+              set_export_text(*set, export_list_separator()));
     // And the program without windows writes it too.
     const QString cli_out = dir() + QStringLiteral("/cli%1.csv").arg(i);
     QString err;
@@ -215,7 +223,10 @@ TEST_F(ExportViewTest, ListingOfADeviceReadIsTheWindowsListing) {
     // The program without windows reads the device itself.
     const QString cli_out = dir() + QStringLiteral("/cli_read%1.csv").arg(addr);
     QString err;
-    ASSERT_EQ(run_cli({QStringLiteral("export"), QStringLiteral("dev:COM5:%1").arg(addr), QStringLiteral("-o"), cli_out}, &err), 0)
+    ASSERT_EQ(
+        run_cli({QStringLiteral("export"), QStringLiteral("dev:COM5:%1").arg(addr), QStringLiteral("-o"), cli_out},
+                &err),
+        0)
         << err.toStdString();
     EXPECT_TRUE(same_listing(bytes_of(cli_out), window));
     // A set compared with itself has no differences; the window's set and the device read agree.

@@ -15,10 +15,14 @@ class CommitTest : public test::CoreState {};
 // Message texts as the default table has them.
 QString msg(int n) {
   switch (n) {
-    case 3: return QStringLiteral("Eingabe zu lang. Maximale Länge: ");
-    case 4: return QStringLiteral(" Zeichen. Eingabe gekürzt.");
-    case 5: return QStringLiteral("Der eingegeben Wert ist unzulässig. Erlaubter Bereich: ");
-    case 6: return QStringLiteral("Ungültige Eingabe.");
+    case 3:
+      return QStringLiteral("Eingabe zu lang. Maximale Länge: ");
+    case 4:
+      return QStringLiteral(" Zeichen. Eingabe gekürzt.");
+    case 5:
+      return QStringLiteral("Der eingegeben Wert ist unzulässig. Erlaubter Bereich: ");
+    case 6:
+      return QStringLiteral("Ungültige Eingabe.");
   }
   return {};
 }
@@ -28,10 +32,10 @@ struct edit_case {
   int aout_mode;
   const char* control;
   const char* typed;
-  std::int32_t before;      // register value before the commit
-  std::int32_t after;       // register value after it
-  const char* shown;        // the field's text afterwards
-  const char* message;      // composed message ("" for none)
+  std::int32_t before;  // register value before the commit
+  std::int32_t after;  // register value after it
+  const char* shown;  // the field's text afterwards
+  const char* message;  // composed message ("" for none)
 };
 
 TEST_F(CommitTest, EditFieldsByRowAndModel) {
@@ -48,8 +52,7 @@ TEST_F(CommitTest, EditFieldsByRowAndModel) {
       {m_vaq21, 0, "txt_aout_filt", "99999999999", 5, 5, "0,5", "Ungültige Eingabe."},
       // 0 decimals: the fraction is dropped
       {m_qor20, 0, "txt_grad_win", "12,7", 1, 12, "12", ""},
-      {m_qor20, 0, "txt_grad_win", "0", 7, 7, "7",
-       "Der eingegeben Wert ist unzulässig. Erlaubter Bereich: 1 .. 9999"},
+      {m_qor20, 0, "txt_grad_win", "0", 7, 7, "7", "Der eingegeben Wert ist unzulässig. Erlaubter Bereich: 1 .. 9999"},
       // output values: halved limits and shown value in voltage mode, doubled when stored
       {m_vaq21, 1, "txt_aout_err", "11,0", 30, 220, "11,0", ""},
       {m_vaq21, 1, "txt_aout_err", "11,5", 30, 30, "1,5",
@@ -179,8 +182,8 @@ struct combo_case {
 TEST_F(CommitTest, ComboItemsSetTheirBits) {
   const combo_case cases[] = {
       {m_qor20, "cmb_al2_fun", 2, 84, 0x0401, 0x0409, 0, 0, 0},
-      {m_qor20, "cmb_al2_typ", 3, 84, 0x10409, 0x040B, 0, 0, 0},       // high word cleared
-      {m_qor20, "cmb_dev_addr", 46, 113, 0x0183, 0x2F83, 0, 0, 0},    // address 47, low byte kept
+      {m_qor20, "cmb_al2_typ", 3, 84, 0x10409, 0x040B, 0, 0, 0},  // high word cleared
+      {m_qor20, "cmb_dev_addr", 46, 113, 0x0183, 0x2F83, 0, 0, 0},  // address 47, low byte kept
       {m_vaq21, "cmb_sens_type", 12, 99, 19, 12, 0, 0, 0},
       {m_vaq21, "cmb_vaq_phys_decp", 2, 82, 3, 2, 0, 0, 0},
       {m_vaq21, "cmb_aout_act6", 1, 75, 0x0080, 0x0287, 0, 0, 0},

@@ -38,10 +38,20 @@ TEST_P(Conversions, FormatFixed) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {12345, 3, "12,345"}, {5, 2, "0,05"},     {-5, 2, "-0,05"},       {0, 1, "0,0"},
-      {-1, 0, "-1"},        {7, 3, "0,007"},    {-30000, 2, "-300,00"}, {123, 0, "123"},
-      {123, -2, "123"},     {0, 0, "0"},        {1000, 3, "1,000"},     {-1000, 3, "-1,000"},
-      {INT32_MIN, 0, "-2147483648"}, {INT32_MAX, 3, "2147483,647"},
+      {12345, 3, "12,345"},
+      {5, 2, "0,05"},
+      {-5, 2, "-0,05"},
+      {0, 1, "0,0"},
+      {-1, 0, "-1"},
+      {7, 3, "0,007"},
+      {-30000, 2, "-300,00"},
+      {123, 0, "123"},
+      {123, -2, "123"},
+      {0, 0, "0"},
+      {1000, 3, "1,000"},
+      {-1000, 3, "-1,000"},
+      {INT32_MIN, 0, "-2147483648"},
+      {INT32_MAX, 3, "2147483,647"},
   };
   for (const auto& c : cases) EXPECT_EQ(fmt_fixed(c.value, c.decimals), with_sep(c.text, sep())) << c.value;
 }
@@ -54,21 +64,41 @@ TEST_P(Conversions, ParseFixed) {
     bool ok;
   };
   const std::vector<Case> cases = {
-      {"1,5", 3, 1500, true},     {"1", 3, 1000, true},      {"-0,05", 2, -5, true},
-      {"1,2345", 2, 123, true},   {"12,7", 0, 12, true},     {"1,2,3", 2, 0, false},
-      {"", 1, 0, true},           {"", 0, 0, false},         {"-", 1, 0, true},
-      {"-", 0, 0, false},         {"-,5", 1, -5, true},      {"5 ", 1, 0, false},
-      {" 5", 1, 0, false},        {",5", 2, 50, true},       {"1,", 2, 100, true},
-      {"+5", 0, 5, true},         {"--5", 0, 0, false},      {"5-", 0, 0, false},
-      {"1e3", 0, 0, false},       {"0x10", 0, 0, false},     {"$10", 0, 0, false},
-      {"12a", 1, 0, false},       {"\xd9\xa1", 0, 0, false},  // Arabic-Indic digit one
+      {"1,5", 3, 1500, true},
+      {"1", 3, 1000, true},
+      {"-0,05", 2, -5, true},
+      {"1,2345", 2, 123, true},
+      {"12,7", 0, 12, true},
+      {"1,2,3", 2, 0, false},
+      {"", 1, 0, true},
+      {"", 0, 0, false},
+      {"-", 1, 0, true},
+      {"-", 0, 0, false},
+      {"-,5", 1, -5, true},
+      {"5 ", 1, 0, false},
+      {" 5", 1, 0, false},
+      {",5", 2, 50, true},
+      {"1,", 2, 100, true},
+      {"+5", 0, 5, true},
+      {"--5", 0, 0, false},
+      {"5-", 0, 0, false},
+      {"1e3", 0, 0, false},
+      {"0x10", 0, 0, false},
+      {"$10", 0, 0, false},
+      {"12a", 1, 0, false},
+      {"\xd9\xa1", 0, 0, false},  // Arabic-Indic digit one
       // 32-bit range: beyond it is invalid input, never a wrapped value.
-      {"2147483647", 0, INT32_MAX, true},  {"-2147483648", 0, INT32_MIN, true},
-      {"2147483648", 0, 0, false},         {"-2147483649", 0, 0, false},
-      {"4294967296", 0, 0, false},         {"4294967301", 0, 0, false},
+      {"2147483647", 0, INT32_MAX, true},
+      {"-2147483648", 0, INT32_MIN, true},
+      {"2147483648", 0, 0, false},
+      {"-2147483649", 0, 0, false},
+      {"4294967296", 0, 0, false},
+      {"4294967301", 0, 0, false},
       {"99999999999999999999999", 0, 0, false},
-      {"2147483,647", 3, INT32_MAX, true}, {"2147484", 3, 0, false},
-      {"21474836,48", 2, 0, false},        {"00000000000000000000012", 0, 12, true},
+      {"2147483,647", 3, INT32_MAX, true},
+      {"2147484", 3, 0, false},
+      {"21474836,48", 2, 0, false},
+      {"00000000000000000000012", 0, 12, true},
   };
   for (const auto& c : cases) {
     const QString t = with_sep(c.text, sep());
@@ -97,10 +127,10 @@ TEST_P(Conversions, PastedOtherSeparatorBecomesTheLocalesOne) {
   } rows[] = {
       {QStringLiteral("16") + o + QStringLiteral("5"), with_sep("16,5", sep())},
       {QStringLiteral("-0") + o + QStringLiteral("25"), with_sep("-0,25", sep())},
-      {with_sep("16,5", sep()), with_sep("16,5", sep())},                      // already right
+      {with_sep("16,5", sep()), with_sep("16,5", sep())},  // already right
       {QStringLiteral("1") + o + QStringLiteral("2") + o + QStringLiteral("3"),  // two: left alone
        QStringLiteral("1") + o + QStringLiteral("2") + o + QStringLiteral("3")},
-      {with_sep("1,5", sep()) + o, with_sep("1,5", sep()) + o},                // both: left alone
+      {with_sep("1,5", sep()) + o, with_sep("1,5", sep()) + o},  // both: left alone
       {QStringLiteral("42"), QStringLiteral("42")},
   };
   for (const auto& r : rows) EXPECT_EQ(with_dec_sep(r.in), r.out) << r.in.toStdString();
@@ -110,8 +140,8 @@ TEST_P(Conversions, PastedOtherSeparatorBecomesTheLocalesOne) {
 }
 
 TEST_P(Conversions, FormatThenParseGivesTheValueBack) {
-  const std::vector<std::int32_t> values = {0, 1, -1, 9, 10, 99, 100, -100, 12345, -30000, 32767, -32768,
-                                            8000000, INT32_MAX, INT32_MIN};
+  const std::vector<std::int32_t> values = {0,     1,      -1,    9,      10,      99,        100,      -100,
+                                            12345, -30000, 32767, -32768, 8000000, INT32_MAX, INT32_MIN};
   for (int d = 0; d <= 3; ++d)
     for (std::int32_t v : values) {
       const auto r = parse_fixed(fmt_fixed(v, d), d);
@@ -131,13 +161,13 @@ TEST_P(Conversions, KeyFilter) {
   const char16_t s = GetParam();
   const char16_t other = GetParam() == ',' ? u'.' : u',';
   const std::vector<Case> cases = {
-      {u'|', 0, false, "", false},  {u'a', 0, false, "", true},   {u';', 0, false, "", true},
-      {u'Ä', 0, false, "", true},   {u'7', 1, false, "", true},   {u'-', 1, false, "12", true},
-      {s, 1, true, "12", true},     {s, 1, true, "1,2", false},   {s, 1, false, "12", false},
-      {other, 1, true, "12", true},  {other, 1, true, "1,2", false}, {other, 1, false, "12", false},
-      {other, 0, false, "", true},   {u'a', 1, true, "", false},  {u' ', 1, true, "", false},
-      {u'+', 1, true, "", false},   {u'\b', 1, false, "", true},  {u'\r', 1, false, "", true},
-      {0x1B, 1, false, "", true},   {u'|', 2, false, "", true},   {u'x', 5, false, "", true},
+      {u'|', 0, false, "", false},  {u'a', 0, false, "", true},     {u';', 0, false, "", true},
+      {u'Ä', 0, false, "", true},   {u'7', 1, false, "", true},     {u'-', 1, false, "12", true},
+      {s, 1, true, "12", true},     {s, 1, true, "1,2", false},     {s, 1, false, "12", false},
+      {other, 1, true, "12", true}, {other, 1, true, "1,2", false}, {other, 1, false, "12", false},
+      {other, 0, false, "", true},  {u'a', 1, true, "", false},     {u' ', 1, true, "", false},
+      {u'+', 1, true, "", false},   {u'\b', 1, false, "", true},    {u'\r', 1, false, "", true},
+      {0x1B, 1, false, "", true},   {u'|', 2, false, "", true},     {u'x', 5, false, "", true},
   };
   for (const auto& c : cases) {
     QChar key(c.key);
@@ -196,8 +226,8 @@ TEST_F(TextRegs, ShownTextReadsNonPrintingCodesAsBlanks) {
     QString shown;
   };
   const std::vector<Case> cases = {
-      {{0x626D, 0x7261, 0, 0}, "mbar    "},                      // padded with zero bytes
-      {{0x6200, 0x7261, 0x0A0D, 0x7F09}, " bar    "},            // zero byte, CR, LF, tab, DEL
+      {{0x626D, 0x7261, 0, 0}, "mbar    "},  // padded with zero bytes
+      {{0x6200, 0x7261, 0x0A0D, 0x7F09}, " bar    "},  // zero byte, CR, LF, tab, DEL
       {{0x8562, 0x9F61, 0x00A0, 0x2020}, QString::fromUtf8("b a     ")},  // C1 codes; NBSP prints
       {{0x5D5B, 0x7E7C, 0x2020, 0x3030}, QString::fromUtf8("ÄÜöß  00")},
   };
@@ -223,9 +253,9 @@ TEST_F(TextRegs, PackWritesLowByteFirstPaddedWithBlanks) {
       {"abc", 8, {0x6261, 0x2063, 0x2020, 0x2020}},
       {"", 8, {0x2020, 0x2020, 0x2020, 0x2020}},
       {"ABCDEFGHIJ", 8, {0x4241, 0x4443, 0x4645, 0x4847}},  // only the first 8 characters
-      {"ABCDEFGH", 7, {0x4241, 0x4443, 0x4645, 0x5555}},    // odd length packs 6
+      {"ABCDEFGH", 7, {0x4241, 0x4443, 0x4645, 0x5555}},  // odd length packs 6
       {QString::fromUtf8("ÄÖÜ"), 4, {0x5C5B, 0x205D, 0x5555, 0x5555}},
-      {QString::fromUtf8("€x"), 2, {0x783F, 0x5555, 0x5555, 0x5555}},   // not storable -> "?"
+      {QString::fromUtf8("€x"), 2, {0x783F, 0x5555, 0x5555, 0x5555}},  // not storable -> "?"
   };
   for (const auto& c : cases) {
     for (int i = 0; i < 5; ++i) dev_regs[kParamBase + 115 + i] = 0x5555;

@@ -16,7 +16,8 @@ using test::CoreState;
 std::int32_t reg_of(std::span<const std::int32_t> set, int r) { return set[static_cast<std::size_t>(r)]; }
 
 TEST(DefaultParams, SizesFollowTheFamily) {
-  for (int m = 0; m < kModelCount; ++m) EXPECT_EQ(default_param_set(m).size(), static_cast<std::size_t>(dev_tab[m].n_regs));
+  for (int m = 0; m < kModelCount; ++m)
+    EXPECT_EQ(default_param_set(m).size(), static_cast<std::size_t>(dev_tab[m].n_regs));
   EXPECT_EQ(default_param_set(-1).size(), 127u);
   EXPECT_EQ(default_param_set(21).size(), 127u);
   EXPECT_EQ(default_param_set(21).data(), default_param_set(m_qor21).data());
@@ -24,20 +25,20 @@ TEST(DefaultParams, SizesFollowTheFamily) {
 
 TEST(DefaultParams, NamedEntries) {
   const std::vector<std::pair<int, std::int32_t>> common = {
-      {97, 4000}, {98, 20000}, {102, 30}, {103, 35}, {104, 205}, {105, 40}, {106, 200},
-      {83, 4},    {84, 5},     {85, 4},   {86, 5},   {88, 10},   {89, 10},  {90, 10},  {91, 10},
-      {92, 5},    {93, 5},     {94, 5},   {95, 5},   {113, 259},
-      {115, 8224}, {116, 8224}, {117, 8224}, {118, 8224}, {123, 8224}, {124, 8224}, {125, 8224}, {126, 8224},
-      {119, 12336}, {120, 12336}, {121, 12336}, {122, 12336},
+      {97, 4000},  {98, 20000}, {102, 30},   {103, 35},   {104, 205},   {105, 40},    {106, 200},   {83, 4},
+      {84, 5},     {85, 4},     {86, 5},     {88, 10},    {89, 10},     {90, 10},     {91, 10},     {92, 5},
+      {93, 5},     {94, 5},     {95, 5},     {113, 259},  {115, 8224},  {116, 8224},  {117, 8224},  {118, 8224},
+      {123, 8224}, {124, 8224}, {125, 8224}, {126, 8224}, {119, 12336}, {120, 12336}, {121, 12336}, {122, 12336},
   };
-  const std::vector<std::pair<int, std::int32_t>> vaq = {
-      {99, 19}, {80, 4000}, {81, 20000}, {82, 3}, {109, 4000}, {110, 20000}, {111, 4000}, {112, 20000}};
-  const std::vector<std::pair<int, std::int32_t>> other = {
-      {80, 0}, {81, 1000}, {82, 0}, {109, 0}, {110, 1000}, {111, 0}, {112, 1000}};
+  const std::vector<std::pair<int, std::int32_t>> vaq = {{99, 19},    {80, 4000},   {81, 20000}, {82, 3},
+                                                         {109, 4000}, {110, 20000}, {111, 4000}, {112, 20000}};
+  const std::vector<std::pair<int, std::int32_t>> other = {{80, 0},     {81, 1000}, {82, 0},    {109, 0},
+                                                           {110, 1000}, {111, 0},   {112, 1000}};
   for (int model : {int(m_vaq20), int(m_qor21)}) {
     const auto set = default_param_set(model);
     for (auto [r, v] : common) EXPECT_EQ(reg_of(set, r), v) << "model " << model << " reg " << r;
-    for (auto [r, v] : (model == m_vaq20 ? vaq : other)) EXPECT_EQ(reg_of(set, r), v) << "model " << model << " reg " << r;
+    for (auto [r, v] : (model == m_vaq20 ? vaq : other))
+      EXPECT_EQ(reg_of(set, r), v) << "model " << model << " reg " << r;
   }
   // The tag reads "00000000", unit and serial number eight blanks.
   reg_image img{};
@@ -104,47 +105,83 @@ constexpr std::uint32_t kAll = 0x1FFFFF;
 
 const std::vector<bound> kBindings = {
     // Input, current loop and high voltage.
-    {97, kMaskQor, lim::fixed, 0, 21000},     {97, kMaskKyr, lim::kyr_input},
-    {98, kMaskQor, lim::fixed, 0, 21000},     {98, kMaskKyr, lim::kyr_input},
+    {97, kMaskQor, lim::fixed, 0, 21000},
+    {97, kMaskKyr, lim::kyr_input},
+    {98, kMaskQor, lim::fixed, 0, 21000},
+    {98, kMaskKyr, lim::kyr_input},
     {100, kMaskNonVaq, lim::fixed, 0, 999},
-    {72, kMaskQor, lim::fixed, 0, 22500},     {72, kMaskKyr, lim::kyr_input},
-    {73, kMaskQor, lim::fixed, 0, 22500},     {73, kMaskKyr, lim::kyr_input},
+    {72, kMaskQor, lim::fixed, 0, 22500},
+    {72, kMaskKyr, lim::kyr_input},
+    {73, kMaskQor, lim::fixed, 0, 22500},
+    {73, kMaskKyr, lim::kyr_input},
     {82, kMaskNonVaq, lim::fixed, 0, 3},
-    {80, kMaskNonVaq, lim::fixed, -30000, 30000}, {81, kMaskNonVaq, lim::fixed, -30000, 30000},
+    {80, kMaskNonVaq, lim::fixed, -30000, 30000},
+    {81, kMaskNonVaq, lim::fixed, -30000, 30000},
     // Input, temperature/universal.
     {99, kMaskVaq, lim::fixed, 0, 20},
-    {97, kMaskVaq, lim::sensor99},            {98, kMaskVaq, lim::sensor99},
-    {100, kMaskVaq, lim::fixed, 0, 999},      {74, kMaskVaq, lim::fixed, 0, 1000},
+    {97, kMaskVaq, lim::sensor99},
+    {98, kMaskVaq, lim::sensor99},
+    {100, kMaskVaq, lim::fixed, 0, 999},
+    {74, kMaskVaq, lim::fixed, 0, 1000},
     {82, kMaskVaq, lim::fixed, 0, 3},
-    {80, kMaskVaq, lim::fixed, -30000, 30000}, {81, kMaskVaq, lim::fixed, -30000, 30000},
-    {72, kMaskVaq, lim::fixed, -30000, 30000}, {73, kMaskVaq, lim::fixed, -30000, 30000},
+    {80, kMaskVaq, lim::fixed, -30000, 30000},
+    {81, kMaskVaq, lim::fixed, -30000, 30000},
+    {72, kMaskVaq, lim::fixed, -30000, 30000},
+    {73, kMaskVaq, lim::fixed, -30000, 30000},
     // Output.
-    {105, kAll, lim::output}, {106, kAll, lim::output}, {103, kAll, lim::output},
-    {104, kAll, lim::output}, {102, kAll, lim::output},
+    {105, kAll, lim::output},
+    {106, kAll, lim::output},
+    {103, kAll, lim::output},
+    {104, kAll, lim::output},
+    {102, kAll, lim::output},
     {107, kAll, lim::fixed, 0, 99},
     // Alarms.
-    {109, kAll, lim::alarm}, {110, kAll, lim::alarm}, {111, kAll, lim::alarm}, {112, kAll, lim::alarm},
-    {88, kAll, lim::fixed, 0, 999}, {89, kAll, lim::fixed, 0, 999}, {90, kAll, lim::fixed, 0, 999},
-    {91, kAll, lim::fixed, 0, 999}, {92, kAll, lim::fixed, 0, 99},  {93, kAll, lim::fixed, 0, 99},
-    {94, kAll, lim::fixed, 0, 99},  {95, kAll, lim::fixed, 0, 99},  {78, kAll, lim::fixed, 1, 9999},
+    {109, kAll, lim::alarm},
+    {110, kAll, lim::alarm},
+    {111, kAll, lim::alarm},
+    {112, kAll, lim::alarm},
+    {88, kAll, lim::fixed, 0, 999},
+    {89, kAll, lim::fixed, 0, 999},
+    {90, kAll, lim::fixed, 0, 999},
+    {91, kAll, lim::fixed, 0, 999},
+    {92, kAll, lim::fixed, 0, 99},
+    {93, kAll, lim::fixed, 0, 99},
+    {94, kAll, lim::fixed, 0, 99},
+    {95, kAll, lim::fixed, 0, 99},
+    {78, kAll, lim::fixed, 1, 9999},
     // Supervision.
-    {77, kMaskVaq, lim::fixed, 2, 50}, {79, kMaskVaq, lim::fixed, 2, 50}, {76, kMaskVaq, lim::fixed, 2, 50},
+    {77, kMaskVaq, lim::fixed, 2, 50},
+    {79, kMaskVaq, lim::fixed, 2, 50},
+    {76, kMaskVaq, lim::fixed, 2, 50},
     {128, kMaskVaq, lim::fixed, 2, 200},
-    {74, kMaskNonVaq, lim::fixed, 2, 50}, {76, kMaskNonVaq, lim::fixed, 2, 50},
+    {74, kMaskNonVaq, lim::fixed, 2, 50},
+    {76, kMaskNonVaq, lim::fixed, 2, 50},
     // Calibration.
-    {5, kMaskVaq, lim::sensor0}, {6, kMaskVaq, lim::sensor0},
-    {71, kMaskVaq, lim::fixed, 0, 10000}, {101, kMaskVaq, lim::fixed, 0, 999},
-    {35, kMaskVaq, lim::sensor30}, {36, kMaskVaq, lim::sensor30},
-    {13, kMaskVaq, lim::fixed, 0, 6000}, {14, kMaskVaq, lim::fixed, 0, 6000},
-    {19, kMaskVaq, lim::fixed, 0, 5000}, {20, kMaskVaq, lim::fixed, 0, 5000},
-    {43, kMaskVaq, lim::fixed, 0, 20000}, {44, kMaskVaq, lim::fixed, 0, 20000},
-    {49, kMaskVaq, lim::fixed, 0, 10000}, {50, kMaskVaq, lim::fixed, 0, 10000},
-    {43, kMaskQor, lim::fixed, 2000, 20000}, {43, kMaskKyr, lim::kyr_input},
-    {44, kMaskQor, lim::fixed, 2000, 20000}, {44, kMaskKyr, lim::kyr_input},
-    {0, kMaskNonVaq, lim::fixed, 0, 32767}, {1, kMaskNonVaq, lim::fixed, 0, 32767},
+    {5, kMaskVaq, lim::sensor0},
+    {6, kMaskVaq, lim::sensor0},
+    {71, kMaskVaq, lim::fixed, 0, 10000},
+    {101, kMaskVaq, lim::fixed, 0, 999},
+    {35, kMaskVaq, lim::sensor30},
+    {36, kMaskVaq, lim::sensor30},
+    {13, kMaskVaq, lim::fixed, 0, 6000},
+    {14, kMaskVaq, lim::fixed, 0, 6000},
+    {19, kMaskVaq, lim::fixed, 0, 5000},
+    {20, kMaskVaq, lim::fixed, 0, 5000},
+    {43, kMaskVaq, lim::fixed, 0, 20000},
+    {44, kMaskVaq, lim::fixed, 0, 20000},
+    {49, kMaskVaq, lim::fixed, 0, 10000},
+    {50, kMaskVaq, lim::fixed, 0, 10000},
+    {43, kMaskQor, lim::fixed, 2000, 20000},
+    {43, kMaskKyr, lim::kyr_input},
+    {44, kMaskQor, lim::fixed, 2000, 20000},
+    {44, kMaskKyr, lim::kyr_input},
+    {0, kMaskNonVaq, lim::fixed, 0, 32767},
+    {1, kMaskNonVaq, lim::fixed, 0, 32767},
     {6, kMaskNonVaq, lim::fixed, 0, 255},
-    {57, kAll, lim::fixed, 0, 32000}, {58, kAll, lim::fixed, 0, 32000},
-    {51, kAll, lim::fixed, 0, 32000}, {52, kAll, lim::fixed, 0, 32000},
+    {57, kAll, lim::fixed, 0, 32000},
+    {58, kAll, lim::fixed, 0, 32000},
+    {51, kAll, lim::fixed, 0, 32000},
+    {52, kAll, lim::fixed, 0, 32000},
 };
 
 // 32-bit raw readings shown in gauges (first register of each pair).
@@ -164,11 +201,24 @@ std::set<std::string> violations(int model) {
       int lo = b.min, hi = b.max;
       std::int32_t v = at(b.reg);
       switch (b.source) {
-        case lim::fixed: break;
-        case lim::sensor99: lo = sensor_limits(model, at(99)).min; hi = sensor_limits(model, at(99)).max; break;
-        case lim::sensor0: lo = sensor_limits(model, at(0)).min; hi = sensor_limits(model, at(0)).max; break;
-        case lim::sensor30: lo = sensor_limits(model, at(30)).min; hi = sensor_limits(model, at(30)).max; break;
-        case lim::kyr_input: lo = dev_tab[model].in_min; hi = dev_tab[model].in_max; break;
+        case lim::fixed:
+          break;
+        case lim::sensor99:
+          lo = sensor_limits(model, at(99)).min;
+          hi = sensor_limits(model, at(99)).max;
+          break;
+        case lim::sensor0:
+          lo = sensor_limits(model, at(0)).min;
+          hi = sensor_limits(model, at(0)).max;
+          break;
+        case lim::sensor30:
+          lo = sensor_limits(model, at(30)).min;
+          hi = sensor_limits(model, at(30)).max;
+          break;
+        case lim::kyr_input:
+          lo = dev_tab[model].in_min;
+          hi = dev_tab[model].in_max;
+          break;
         case lim::alarm:
           if (!is_vaq(model) || sensor_tab[clamp_sensor_code(at(99))].physical) {
             lo = at(80);
@@ -201,8 +251,8 @@ TEST(DefaultParams, HighVoltageModelsGetTheRangeEndFittedToTheirInput) {
     std::int32_t range_end;
   };
   const std::vector<Case> cases = {
-      {m_qor20, 20000},       {m_qor21, 20000},      {m_kyr_dx, 16000},     {m_kyr_dv, 8000},
-      {m_kyr_dp_lov, 20000},  {m_kyr3_dp_lov, 10000}, {m_kyr3_dx_ac, 20000}, {m_kyr3_dx_hiv, 11000},
+      {m_qor20, 20000},      {m_qor21, 20000},       {m_kyr_dx, 16000},     {m_kyr_dv, 8000},
+      {m_kyr_dp_lov, 20000}, {m_kyr3_dp_lov, 10000}, {m_kyr3_dx_ac, 20000}, {m_kyr3_dx_hiv, 11000},
   };
   for (const auto& c : cases) {
     const auto set = default_param_set(c.model);
@@ -225,7 +275,7 @@ TEST(DefaultParams, ListAndFlagValuesAreValid) {
     if (vaq) {
       EXPECT_TRUE(reg_of(set, 0) >= 9 && reg_of(set, 0) <= 11);  // Pt100 calibration sensor
       const int th = reg_of(set, 30);
-      EXPECT_TRUE((th >= 0 && th <= 8) || th == 20);              // thermocouple calibration sensor
+      EXPECT_TRUE((th >= 0 && th <= 8) || th == 20);  // thermocouple calibration sensor
       for (int r : kVaqGauges) {
         const std::int32_t g = join_words(reg_of(set, r), reg_of(set, r + 1));
         EXPECT_TRUE(g >= 0 && g <= 8000000) << r;

@@ -24,12 +24,12 @@ TEST_F(ModelIndex, SingleBitsMapToTheirIndexInvalidMasksBecomeQor21) {
     int mask_after;
   };
   const std::vector<Case> cases = {
-      {0x1, 0, 0x1},           {0x80, 7, 0x80},          {0x100, 8, 0x100},
-      {0x100000, 20, 0x100000},
-      {0, 8, 0x100},           // no model
-      {0x300, 8, 0x100},       // two models
-      {0x200000, 8, 0x100},    // bit above model 20
-      {-1, 8, 0x100},          {static_cast<int>(0x80000000u), 8, 0x100},
+      {0x1, 0, 0x1},        {0x80, 7, 0x80},
+      {0x100, 8, 0x100},    {0x100000, 20, 0x100000},
+      {0, 8, 0x100},  // no model
+      {0x300, 8, 0x100},  // two models
+      {0x200000, 8, 0x100},  // bit above model 20
+      {-1, 8, 0x100},       {static_cast<int>(0x80000000u), 8, 0x100},
   };
   for (const auto& c : cases) {
     common_setup.dev_mode = c.mask;
@@ -44,13 +44,13 @@ TEST_F(ModelIndex, RowExcludedFollowsTheFamilyMasks) {
     std::uint32_t applies_to;  // models the row applies to
   };
   const std::vector<Case> cases = {
-      {0, 0x1FFFFF},                      // every model
-      {0x7F, kMaskNonVaq},                // all but vaq
-      {0x1FFF80, kMaskVaq},               // vaq only
-      {0x80000180, kMaskQor},             // qor only
-      {0x801FFE00, kMaskKyr},             // kyr only
-      {0x80000001, 0x1},                  // VAQ20 only
-      {0x1, 0x1FFFFE},                    // all but VAQ20
+      {0, 0x1FFFFF},  // every model
+      {0x7F, kMaskNonVaq},  // all but vaq
+      {0x1FFF80, kMaskVaq},  // vaq only
+      {0x80000180, kMaskQor},  // qor only
+      {0x801FFE00, kMaskKyr},  // kyr only
+      {0x80000001, 0x1},  // VAQ20 only
+      {0x1, 0x1FFFFE},  // all but VAQ20
   };
   for (const auto& c : cases) {
     for (int m = 0; m < kModelCount; ++m) {
@@ -69,8 +69,7 @@ TEST(DevTab, FamiliesAndColumnsAreConsistent) {
     EXPECT_NE(family_mask(row.family) & bit, 0u);
     const bool vaq = row.family == dev_family::vaq;
     EXPECT_EQ(row.n_regs, vaq ? 140 : 127);
-    EXPECT_EQ(QString::fromLatin1(row.file_ext),
-              vaq ? "vaq" : row.family == dev_family::qor ? "qor" : "kyr");
+    EXPECT_EQ(QString::fromLatin1(row.file_ext), vaq ? "vaq" : row.family == dev_family::qor ? "qor" : "kyr");
     if (row.family == dev_family::kyr) {
       EXPECT_GE(row.kyr_decp, 1);
       EXPECT_LT(row.in_min, row.in_max);
@@ -108,22 +107,45 @@ TEST(DecodeDeviceType, CodeAndVariantTable) {
     int model;  // -1: none
   };
   const std::vector<Case> cases = {
-      {11, 0, m_vaq20},          {12, 0, m_vaq20_ni120},   {13, 0, m_vaq21},
-      {14, 0, m_vaq21_ni120},    {15, 0, m_vaq21_thxk},    {16, 0, m_vaq21_thcd},
-      {17, 0, m_vaq21_thn},      {111, 0, m_qor20},
-      {112, 999, m_qor21},       {114, 0, m_qor21},        {112, 1007, m_qor21},
-      {112, 1001, m_kyr_dx},     {114, 1001, m_kyr_dx},
-      {112, 1000, m_kyr_dv},     {114, 1006, m_kyr_dv},
-      {112, 1002, m_kyr_dp_lov}, {114, 1004, m_kyr_dp_lov},
-      {112, 1003, m_kyr_dp_hiv}, {114, 1005, m_kyr_dp_hiv},
-      {116, 1004, m_kyr3_dp_lov}, {116, 1001, -1},
-      {117, 1004, m_kyr3_dp_hiv}, {117, 1005, m_kyr4_dp},  {117, 1001, -1},
-      {118, 1001, m_kyr3_dx_lov}, {118, 1004, -1},
-      {119, 1001, m_kyr3_dx_ac},  {119, 1000, -1},
-      {120, 1001, m_kyr3_dx_hiv}, {121, 1001, m_kyr4_dx_dc}, {122, 1001, m_kyr4_dx_ac},
+      {11, 0, m_vaq20},
+      {12, 0, m_vaq20_ni120},
+      {13, 0, m_vaq21},
+      {14, 0, m_vaq21_ni120},
+      {15, 0, m_vaq21_thxk},
+      {16, 0, m_vaq21_thcd},
+      {17, 0, m_vaq21_thn},
+      {111, 0, m_qor20},
+      {112, 999, m_qor21},
+      {114, 0, m_qor21},
+      {112, 1007, m_qor21},
+      {112, 1001, m_kyr_dx},
+      {114, 1001, m_kyr_dx},
+      {112, 1000, m_kyr_dv},
+      {114, 1006, m_kyr_dv},
+      {112, 1002, m_kyr_dp_lov},
+      {114, 1004, m_kyr_dp_lov},
+      {112, 1003, m_kyr_dp_hiv},
+      {114, 1005, m_kyr_dp_hiv},
+      {116, 1004, m_kyr3_dp_lov},
+      {116, 1001, -1},
+      {117, 1004, m_kyr3_dp_hiv},
+      {117, 1005, m_kyr4_dp},
+      {117, 1001, -1},
+      {118, 1001, m_kyr3_dx_lov},
+      {118, 1004, -1},
+      {119, 1001, m_kyr3_dx_ac},
+      {119, 1000, -1},
+      {120, 1001, m_kyr3_dx_hiv},
+      {121, 1001, m_kyr4_dx_dc},
+      {122, 1001, m_kyr4_dx_ac},
       {122, 1002, -1},
-      {115, 1001, -1},           {113, 0, -1},             {110, 0, -1},
-      {10, 0, -1},               {18, 0, -1},              {0, 0, -1},   {-1, 1001, -1},
+      {115, 1001, -1},
+      {113, 0, -1},
+      {110, 0, -1},
+      {10, 0, -1},
+      {18, 0, -1},
+      {0, 0, -1},
+      {-1, 1001, -1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(decode_device_type(c.code, c.variant), c.model < 0 ? 0 : model_bit(c.model))
@@ -206,7 +228,7 @@ TEST(CheckDeviceModel, Decisions) {
     int aout;
   };
   const std::vector<Case> cases = {
-      {13, 0, 409, 0x1500, 2, m_vaq21, 0},   // vaq needs 4.10
+      {13, 0, 409, 0x1500, 2, m_vaq21, 0},  // vaq needs 4.10
       {13, 0, 410, 0x1500, 0, m_vaq21, 0},
       {13, 0, 499, 0x1400, 0, m_vaq21, 1},
       {111, 0, 409, 0x1500, 0, m_qor20, 0},  // others need 4.00
@@ -215,8 +237,8 @@ TEST(CheckDeviceModel, Decisions) {
       {111, 0, 500, 0x1500, 2, m_qor20, 0},
       {11, 0, 500, 0x1500, 2, m_vaq20, 0},
       {119, 1001, 500, 0x1500, 2, m_kyr3_dx_ac, 0},
-      {116, 1001, 450, 0x1500, 1, -1, 0},    // unknown variant
-      {115, 0, 450, 0x1500, 1, -1, 0},       // unknown code
+      {116, 1001, 450, 0x1500, 1, -1, 0},  // unknown variant
+      {115, 0, 450, 0x1500, 1, -1, 0},  // unknown code
       // Output stage: high byte of register 26 <= 20 means voltage.
       {112, 1001, 420, 0x1400, 0, m_kyr_dx, 1},
       {112, 1001, 420, 0x14FF, 0, m_kyr_dx, 1},
@@ -274,8 +296,8 @@ TEST_F(CoreState, CheckDeviceModelOnTheOnlineImage) {
 
 TEST(FirmwareText, TwoDigitsAfterThePoint) {
   const std::vector<std::pair<int, QString>> cases = {
-      {405, "4.05"}, {410, "4.10"}, {499, "4.99"}, {400, "4.00"}, {9, "0.09"},
-      {0, "0.00"},   {1234, "12.34"}, {-405, "-4.05"},
+      {405, "4.05"}, {410, "4.10"}, {499, "4.99"},   {400, "4.00"},
+      {9, "0.09"},   {0, "0.00"},   {1234, "12.34"}, {-405, "-4.05"},
   };
   for (const auto& [fw, text] : cases) EXPECT_EQ(fw_version_text(fw), text) << fw;
 }
@@ -324,10 +346,9 @@ TEST(SensorTab, RowsAndNumberTables) {
     int hint;
   };
   const std::vector<Case> cases = {
-      {0, 5, 5, 35},   {0, 9, 9, 39},   {1, 9, 25, 55},  {1, 11, 27, 57}, {1, 12, 12, 42},
-      {2, 5, 5, 5},    {3, 7, 22, 22},  {3, 8, 23, 23},  {3, 6, 6, 6},    {4, 0, 21, 21},
-      {5, 10, 26, 26}, {6, 8, 24, 24},  {6, 7, 7, 7},    {0, 25, 20, 50}, {2, -3, 0, 0},
-      {7, 5, -1, -1},  {20, 0, -1, -1},
+      {0, 5, 5, 35},  {0, 9, 9, 39},   {1, 9, 25, 55}, {1, 11, 27, 57}, {1, 12, 12, 42}, {2, 5, 5, 5},
+      {3, 7, 22, 22}, {3, 8, 23, 23},  {3, 6, 6, 6},   {4, 0, 21, 21},  {5, 10, 26, 26}, {6, 8, 24, 24},
+      {6, 7, 7, 7},   {0, 25, 20, 50}, {2, -3, 0, 0},  {7, 5, -1, -1},  {20, 0, -1, -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(sensor_name_number(c.model, c.code), c.name) << c.model << "/" << c.code;
@@ -343,10 +364,10 @@ TEST(SensorTab, LimitsWithModelExceptions) {
     int max;
   };
   const std::vector<Case> cases = {
-      {0, 0, 0, 1800},      {4, 0, -40, 1000},    {3, 7, 0, 2320},      {2, 7, -200, 900},
-      {3, 8, 0, 2320},      {6, 8, 0, 800},       {0, 8, -200, 600},    {1, 9, -70, 300},
-      {5, 11, -70, 300},    {2, 10, -200, 800},   {2, 19, -20000, 20000}, {6, 20, -3500, 7000},
-      {0, 12, 0, 6000},     {0, 15, 0, 5000},     {7, 0, -1, -1},       {16, 19, -1, -1},
+      {0, 0, 0, 1800},   {4, 0, -40, 1000},  {3, 7, 0, 2320},        {2, 7, -200, 900},
+      {3, 8, 0, 2320},   {6, 8, 0, 800},     {0, 8, -200, 600},      {1, 9, -70, 300},
+      {5, 11, -70, 300}, {2, 10, -200, 800}, {2, 19, -20000, 20000}, {6, 20, -3500, 7000},
+      {0, 12, 0, 6000},  {0, 15, 0, 5000},   {7, 0, -1, -1},         {16, 19, -1, -1},
   };
   for (const auto& c : cases) {
     const auto lim = sensor_limits(c.model, c.code);
@@ -399,8 +420,12 @@ TEST_F(CoreState, JoinAndSplitWords) {
     std::int32_t value;
   };
   const std::vector<Case> cases = {
-      {0x1200, 0x007A, 8000000}, {0xFFFF, 0xFFFF, -1}, {0, 0x8000, INT32_MIN},
-      {0xFFFF, 0x7FFF, INT32_MAX}, {5, 0, 5}, {0, 1, 65536},
+      {0x1200, 0x007A, 8000000},
+      {0xFFFF, 0xFFFF, -1},
+      {0, 0x8000, INT32_MIN},
+      {0xFFFF, 0x7FFF, INT32_MAX},
+      {5, 0, 5},
+      {0, 1, 65536},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(join_words(c.low, c.high), c.value);

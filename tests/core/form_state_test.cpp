@@ -64,8 +64,12 @@ TEST_F(FormStateTest, SupervisionMinHiddenOnDxAndDvModels) {
 }
 
 TEST_F(FormStateTest, SensorTypeDecidesPhysicalGroupAndLeadResistance) {
-  struct { int code; bool phys; bool lead; } cases[] = {{12, true, true}, {13, true, false}, {3, false, false},
-                                                        {9, false, true}, {-3, false, false}, {25, true, false}};
+  struct {
+    int code;
+    bool phys;
+    bool lead;
+  } cases[] = {{12, true, true}, {13, true, false},  {3, false, false},
+               {9, false, true}, {-3, false, false}, {25, true, false}};
   for (auto c : cases) {
     SCOPED_TRACE(c.code);
     dev_regs[1099] = c.code;
@@ -93,7 +97,11 @@ TEST_F(FormStateTest, SensorCodeReadAsTheDeviceWordLikeEverywhereElse) {
 }
 
 TEST_F(FormStateTest, SquareRootsExcludeEachOther) {
-  struct { int bits; bool in_box; bool out_box; } cases[] = {{0, true, true}, {1, false, true}, {2, true, false}};
+  struct {
+    int bits;
+    bool in_box;
+    bool out_box;
+  } cases[] = {{0, true, true}, {1, false, true}, {2, true, false}};
   for (auto c : cases) {
     dev_regs[1108] = c.bits;
     const t_visibility_list l = form_state(m_qor21, 0, dev_regs).shown;
@@ -112,7 +120,8 @@ TEST_F(FormStateTest, RelayGridFollowsAlarmFunctionsAndErrorRows) {
   EXPECT_TRUE(shown(l, "lbl_rel4_act", false));
   for (int j = 1; j <= 7; ++j) EXPECT_TRUE(shown(l, QStringLiteral("cmb_rel4_act%1").arg(j).toLatin1(), false));
   EXPECT_TRUE(shown(l, "txt_supv_meas_3", false));
-  for (const char* n : {"cmb_aout_act3", "cmb_aout_act5", "cmb_aout_act7", "lbl_err_src7"}) EXPECT_TRUE(shown(l, n, true));
+  for (const char* n : {"cmb_aout_act3", "cmb_aout_act5", "cmb_aout_act7", "lbl_err_src7"})
+    EXPECT_TRUE(shown(l, n, true));
   EXPECT_EQ(as_map(l).count(QStringLiteral("cmb_aout_act1")), 0u);  // the fixed rows are not touched
 
   // VAQ21: six rows (no row 7), supervision fields 3 and 4; three alarms: relay 4 never in use.

@@ -131,7 +131,10 @@ std::vector<expected_row> expected_table() {
   std::vector<expected_row> t(std::begin(kListedRows), std::end(kListedRows));
   static std::vector<std::string> names;  // keeps the generated names alive
   names.reserve(200);
-  auto name = [](std::string s) { names.push_back(std::move(s)); return names.back().c_str(); };
+  auto name = [](std::string s) {
+    names.push_back(std::move(s));
+    return names.back().c_str();
+  };
   const auto k_str = [](int k) { return std::to_string(k); };
 
   for (int k = 1; k <= 4; ++k) {
@@ -151,8 +154,8 @@ std::vector<expected_row> expected_table() {
       t.push_back({57 + j, name("cmb_aout_act" + k_str(j)), 2, 0, 0, 0, 0, 75, 0, out_mask[j - 1], "vaq", 2});
     for (int k = 1; k <= 4; ++k)
       for (int j = 1; j <= 6; ++j)
-        t.push_back({57 + 6 * k + j, name("cmb_rel" + k_str(k) + "_act" + k_str(j)), 3, 0, 0, 0, second[k - 1],
-                     82 + k, rel_mask2[j - 1], out_mask[j - 1], "vaq", 2});
+        t.push_back({57 + 6 * k + j, name("cmb_rel" + k_str(k) + "_act" + k_str(j)), 3, 0, 0, 0, second[k - 1], 82 + k,
+                     rel_mask2[j - 1], out_mask[j - 1], "vaq", 2});
   }
   {  // qor and kyr: seven error sources; source 5 keeps both relay flags in the second register
     const unsigned out_mask[] = {0x8, 0x10, 0x20, 0x40, 0x400, 0x100, 0x287};
@@ -250,21 +253,21 @@ TEST_F(ParamTab, FindParamRowPicksTheRowOfTheModelsFamily) {
     int model;
     int expected_row;  // 0: none
   } cases[] = {
-      {"txt_qor_meas_beg", m_qor20, 1},   {"txt_qor_meas_beg", m_qor21, 1},
-      {"txt_qor_meas_beg", m_kyr_dx, 2},  {"txt_qor_meas_beg", m_kyr4_dp, 2},
-      {"txt_qor_meas_beg", m_vaq21, 0},   {"txt_qor_lim_min", m_kyr3_dp_lov, 8},
-      {"cmb_aout_act1", m_vaq20, 58},     {"cmb_aout_act1", m_kyr_dx, 90},
-      {"cmb_aout_act1", m_qor20, 90},     {"cmb_aout_act6", m_vaq21_thxk, 63},
-      {"cmb_aout_act7", m_vaq21, 0},      {"cmb_aout_act7", m_qor21, 96},
-      {"cmb_rel1_act1", m_vaq20, 64},     {"cmb_rel4_act6", m_vaq20, 87},
-      {"cmb_rel4_act7", m_kyr_dv, 124},   {"cmb_rel2_act5", m_qor20, 108},
+      {"txt_qor_meas_beg", m_qor20, 1},       {"txt_qor_meas_beg", m_qor21, 1},
+      {"txt_qor_meas_beg", m_kyr_dx, 2},      {"txt_qor_meas_beg", m_kyr4_dp, 2},
+      {"txt_qor_meas_beg", m_vaq21, 0},       {"txt_qor_lim_min", m_kyr3_dp_lov, 8},
+      {"cmb_aout_act1", m_vaq20, 58},         {"cmb_aout_act1", m_kyr_dx, 90},
+      {"cmb_aout_act1", m_qor20, 90},         {"cmb_aout_act6", m_vaq21_thxk, 63},
+      {"cmb_aout_act7", m_vaq21, 0},          {"cmb_aout_act7", m_qor21, 96},
+      {"cmb_rel1_act1", m_vaq20, 64},         {"cmb_rel4_act6", m_vaq20, 87},
+      {"cmb_rel4_act7", m_kyr_dv, 124},       {"cmb_rel2_act5", m_qor20, 108},
       {"txt_supv_meas_1", m_vaq20_ni120, 54}, {"txt_supv_meas_1", m_qor20, 88},
-      {"txt_supv_meas_3", m_kyr_dx, 0},   {"txt_cal1_qor", m_qor20, 154},
-      {"txt_cal1_qor", m_kyr_dv, 155},    {"txt_cal1_qor", m_vaq20, 0},
-      {"txt_al3_val", m_kyr_dx, 43},      {"txt_grad_win", m_vaq21_thn, 53},
-      {"txt_dev_tag", m_kyr4_dx_ac, 166}, {"cmb_dev_addr", m_vaq20, 167},
-      {"no_such_control", m_vaq20, 0},    {"", m_qor20, 0},
-      {"TXT_QOR_MEAS_BEG", m_qor20, 0},   {"txt_qor_meas", m_qor20, 0},
+      {"txt_supv_meas_3", m_kyr_dx, 0},       {"txt_cal1_qor", m_qor20, 154},
+      {"txt_cal1_qor", m_kyr_dv, 155},        {"txt_cal1_qor", m_vaq20, 0},
+      {"txt_al3_val", m_kyr_dx, 43},          {"txt_grad_win", m_vaq21_thn, 53},
+      {"txt_dev_tag", m_kyr4_dx_ac, 166},     {"cmb_dev_addr", m_vaq20, 167},
+      {"no_such_control", m_vaq20, 0},        {"", m_qor20, 0},
+      {"TXT_QOR_MEAS_BEG", m_qor20, 0},       {"txt_qor_meas", m_qor20, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << " model " << c.model);
@@ -284,8 +287,7 @@ TEST_F(ParamTab, EveryRowIsTheChosenRowForSomeModel) {
   // A row hidden behind an earlier row of the same name for every model could never be used.
   for (const auto& r : param_tab) {
     bool chosen = false;
-    for (int m = 0; m < kModelCount; ++m)
-      chosen = chosen || find_param_row_for(QString::fromLatin1(r.name), m) == &r;
+    for (int m = 0; m < kModelCount; ++m) chosen = chosen || find_param_row_for(QString::fromLatin1(r.name), m) == &r;
     EXPECT_TRUE(chosen) << "row " << row_no(&r) << " " << r.name;
   }
 }
@@ -294,9 +296,9 @@ TEST_F(ParamTab, AccessLevelComesFromTheFirstRowOfTheName) {
   struct tc {
     const char* name;
     int level;
-  } cases[] = {{"txt_qor_meas_beg", 2}, {"txt_cal1_qor", 3}, {"gag_cal1_pt100", 1}, {"gag_cal1_qor", 1},
-               {"scr_cal_2v", 3},       {"cmb_stype_th", 3}, {"chk_blink_on_mem", 2}, {"lbl_qor_meas_beg", 0},
-               {"cmd_read_param", 0}};
+  } cases[] = {{"txt_qor_meas_beg", 2}, {"txt_cal1_qor", 3},     {"gag_cal1_pt100", 1},
+               {"gag_cal1_qor", 1},     {"scr_cal_2v", 3},       {"cmb_stype_th", 3},
+               {"chk_blink_on_mem", 2}, {"lbl_qor_meas_beg", 0}, {"cmd_read_param", 0}};
   for (const auto& c : cases) EXPECT_EQ(param_access_level(QString::fromLatin1(c.name)), c.level) << c.name;
   use_model(m_vaq20);  // the family does not matter
   EXPECT_EQ(param_access_level(u"txt_cal2_qor"), 3);
@@ -434,8 +436,10 @@ TEST_F(ParamTab, OutputValueLimitsAreHalvedInVoltageMode) {
   struct tc {
     int row, aout, min, max, shown_min, shown_max;
   } cases[] = {
-      {26, 0, 0, 220, 0, 220}, {26, 1, 0, 220, 0, 110}, {32, 1, 0, 220, 0, 110},
-      {28, 1, 0, 99, 0, 99},   // an ordinary value keeps its limits in voltage mode
+      {26, 0, 0, 220, 0, 220},
+      {26, 1, 0, 220, 0, 110},
+      {32, 1, 0, 220, 0, 110},
+      {28, 1, 0, 99, 0, 99},  // an ordinary value keeps its limits in voltage mode
   };
   for (int model : {m_vaq20, m_qor21, m_kyr4_dp})
     for (const auto& c : cases) {
@@ -470,7 +474,7 @@ TEST_F(ParamTab, ComboIndexFromMaskedBitFieldMinusOffset) {
   set_reg(84, 0x0409);
   EXPECT_EQ(combo_item_index(row(42)), 2);  // cmb_al2_fun, bits 2-3
   EXPECT_EQ(combo_item_index(row(41)), 1);  // cmb_al2_typ, bits 0-1
-  set_reg(99, -1);                          // unsigned low 16 bits: beyond the list
+  set_reg(99, -1);  // unsigned low 16 bits: beyond the list
   EXPECT_EQ(combo_item_index(row(15)), 65535);
   EXPECT_EQ(clamp_item_index(65535, 21), 20);
   EXPECT_EQ(clamp_item_index(3, 0), 0);
@@ -523,8 +527,8 @@ TEST_F(ParamTab, CalibrationSensorCombosMapCodesToItems) {
   struct tc {
     int row, code, index;
   } cases[] = {
-      {126, 9, 0},  {126, 10, 1}, {126, 11, 2}, {126, 12, -1}, {126, 0, -1}, {126, -5, -1},
-      {133, 0, 0},  {133, 8, 8},  {133, 20, 9}, {133, 15, -1}, {133, 9, -1}, {133, 99, 9}, {133, -3, 0},
+      {126, 9, 0}, {126, 10, 1}, {126, 11, 2},  {126, 12, -1}, {126, 0, -1}, {126, -5, -1}, {133, 0, 0},
+      {133, 8, 8}, {133, 20, 9}, {133, 15, -1}, {133, 9, -1},  {133, 99, 9}, {133, -3, 0},
   };
   for (const auto& c : cases) {
     set_reg(row(c.row).reg, c.code);
@@ -576,9 +580,9 @@ TEST_F(ParamTab, CheckBoxesGaugesAndScrollBars) {
 // Items in the lists of the kind-0 combo boxes.
 int combo_item_count(std::string_view name) {
   static const std::map<std::string_view, int> counts = {
-      {"cmb_sens_type", 21},     {"cmb_qor_phys_decp", 4}, {"cmb_vaq_phys_decp", 4}, {"cmb_dev_addr", 247},
-      {"cmb_al1_typ", 4},        {"cmb_al2_typ", 4},       {"cmb_al3_typ", 4},       {"cmb_al4_typ", 4},
-      {"cmb_al1_fun", 3},        {"cmb_al2_fun", 3},       {"cmb_al3_fun", 3},       {"cmb_al4_fun", 3},
+      {"cmb_sens_type", 21}, {"cmb_qor_phys_decp", 4}, {"cmb_vaq_phys_decp", 4}, {"cmb_dev_addr", 247},
+      {"cmb_al1_typ", 4},    {"cmb_al2_typ", 4},       {"cmb_al3_typ", 4},       {"cmb_al4_typ", 4},
+      {"cmb_al1_fun", 3},    {"cmb_al2_fun", 3},       {"cmb_al3_fun", 3},       {"cmb_al4_fun", 3},
   };
   const auto it = counts.find(name);
   return it == counts.end() ? -1 : it->second;
@@ -613,10 +617,18 @@ TEST_F(ParamTab, DefaultSetsLieInsideTheLimitsOfEveryModelAndOutputMode) {
           EXPECT_TRUE(before == dev_regs) << "a flag group of the default set is only partly set";
           int count = 0;
           switch (r.kind) {
-            case pk_value: count = combo_item_count(r.name); break;
-            case pk_flag_group: count = 2; break;
-            case pk_relay: count = 4; break;
-            default: count = r.max_val + 1; break;  // calibration sensors: items min .. max
+            case pk_value:
+              count = combo_item_count(r.name);
+              break;
+            case pk_flag_group:
+              count = 2;
+              break;
+            case pk_relay:
+              count = 4;
+              break;
+            default:
+              count = r.max_val + 1;
+              break;  // calibration sensors: items min .. max
           }
           ASSERT_GT(count, 0);
           EXPECT_GE(index, 0);

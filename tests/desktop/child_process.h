@@ -18,9 +18,9 @@ using env_changes = std::map<std::string, std::optional<std::string>>;
 struct child_spec {
   std::vector<std::string> argv;  // argv[0] is looked up in PATH when it has no "/"
   env_changes env;
-  std::string cwd;       // empty: the test program's
+  std::string cwd;  // empty: the test program's
   std::string out_file;  // standard output and error go here (appended); empty: /dev/null
-  int keep_fd = -1;      // one descriptor of the test program the child keeps (for -displayfd)
+  int keep_fd = -1;  // one descriptor of the test program the child keeps (for -displayfd)
 };
 
 // A long-running child. Ends with the object: SIGTERM, then SIGKILL when it does not go.
@@ -48,8 +48,8 @@ class child_process {
 
 struct tool_result {
   int exit_code = -1;  // -1: did not start or ended by a signal; -2: killed at the deadline
-  std::string out;     // standard output
-  std::string err;     // standard error
+  std::string out;  // standard output
+  std::string err;  // standard error
   bool ok() const { return exit_code == 0; }
 };
 

@@ -57,7 +57,7 @@ class DesktopTest : public ::testing::Test {
   // Generous deadlines: the machine may be busy with other builds and tests.
   static constexpr int kStartDeadlineMs = 30000;
   static constexpr int kDialogDeadlineMs = 20000;
-  static constexpr int kSettleMs = 800;     // time the program gets to show an effect that must not come
+  static constexpr int kSettleMs = 800;  // time the program gets to show an effect that must not come
   static constexpr int kPageQuietMs = 400;  // the same after the clicks on one of many pages
 
   void SetUp() override;

@@ -30,12 +30,12 @@
 #include "sim_process.h"
 #include "storage/work_dir.h"
 #include "test_env.h"
-#include "ui/window_setup.h"
 #include "ui/access.h"
 #include "ui/dlg_box.h"
 #include "ui/form_state_ui.h"
 #include "ui/main_form.h"
 #include "ui/startup.h"
+#include "ui/window_setup.h"
 
 namespace kvl::desktop {
 

@@ -22,8 +22,8 @@ namespace kvl::desktop {
 // A top-level X window of a client.
 struct x_window {
   unsigned long id = 0;
-  std::string title;               // _NET_WM_NAME / WM_NAME as xwininfo shows it
-  QRect rect;                      // client area in screen coordinates
+  std::string title;  // _NET_WM_NAME / WM_NAME as xwininfo shows it
+  QRect rect;  // client area in screen coordinates
   bool override_redirect = false;  // pop-up (drop-down list, menu): not managed by the window manager
 };
 

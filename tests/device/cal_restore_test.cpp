@@ -13,7 +13,7 @@
 namespace kvl::test {
 namespace {
 
-constexpr int kOwnType = 3;   // the device's own sensor type: "Th NiCr/Ni Typ K"
+constexpr int kOwnType = 3;  // the device's own sensor type: "Th NiCr/Ni Typ K"
 constexpr int kCalType = 12;  // the type a failed 600-ohm calibration left in it
 
 const t_cal_device kDevice{QStringLiteral("VAQ21"), QStringLiteral("26000001")};
@@ -52,7 +52,7 @@ TEST_F(CalRestoreOnRead, AsksAndGivesTheTypeBackOnYesKeepsTheRecordOtherwise) {
     std::string fault;
     int want_type;  // sensor type of the device afterwards (and in dev_regs)
     int want_mode;  // register 59 afterwards
-    bool record;    // the record is still there
+    bool record;  // the record is still there
   } rows[] = {
       {"yes", kDlgConfirm, "", kOwnType, 0, false},
       {"no", kDlgCancel, "", kCalType, 1, true},
@@ -82,9 +82,10 @@ TEST_F(CalRestoreOnRead, AsksAndGivesTheTypeBackOnYesKeepsTheRecordOtherwise) {
       EXPECT_EQ(lines[0], msg_text(73));
       // which port and address did not answer (the port's device file follows the link)
       EXPECT_TRUE(lines[1].startsWith(u"Keine Antwort vom Gerät mit Adresse 1 an COM5 ("_qs)) << lines[1].toStdString();
-      EXPECT_EQ(lines[2] + "\r\n" + lines[3],
-                u"Das Gerät ist noch im Kalibriermodus und muss den Sensortyp „Th NiCr/Ni Typ K“ zurückbekommen.\r\n"_qs +
-                    msg_text(kMsgCalTypeRemembered));
+      EXPECT_EQ(
+          lines[2] + "\r\n" + lines[3],
+          u"Das Gerät ist noch im Kalibriermodus und muss den Sensortyp „Th NiCr/Ni Typ K“ zurückbekommen.\r\n"_qs +
+              msg_text(kMsgCalTypeRemembered));
     }
     EXPECT_EQ(shown.back().text, msg_text(74));
     for (const auto& [text, port_free] : port_free_at_msg_) EXPECT_TRUE(port_free) << text.toStdString();

@@ -17,17 +17,17 @@
 #include <memory>
 #include <tuple>
 
+#include <unistd.h>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <unistd.h>
 
 #include <cstdio>
 #include <deque>
 #include <functional>
-#include <ostream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,14 +38,14 @@
 #include "device/device_access.h"
 #include "modbus/serial_io.h"
 #include "sim_process.h"
-#include "test_env.h"
-#include "window_sim_fixture.h"
 #include "storage/sum_file.h"
 #include "storage/work_dir.h"
+#include "test_env.h"
 #include "texts/text_table.h"
 #include "ui/dlg_box.h"
 #include "ui/main_form.h"
 #include "ui/startup.h"
+#include "window_sim_fixture.h"
 
 // Readable QString values in test failure output.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -37,10 +37,10 @@ TEST_F(PollLogic, ScaleLinear) {
   } rows[] = {
       {500, 0, 1000, 4000, 20000, 12000},
       {0, 0, 1000, 4000, 20000, 4000},
-      {7, 0, 3, 0, 10, 23},         // 70 / 3 = 23.3 -> 23
-      {-7, 0, 3, 0, 10, -23},       // truncation toward zero, not floor
-      {5, 5, 5, 4000, 20000, 0},    // equal calibration points
-      {1, 0, 2, 10, 0, 5},          // falling mapping
+      {7, 0, 3, 0, 10, 23},  // 70 / 3 = 23.3 -> 23
+      {-7, 0, 3, 0, 10, -23},  // truncation toward zero, not floor
+      {5, 5, 5, 4000, 20000, 0},  // equal calibration points
+      {1, 0, 2, 10, 0, 5},  // falling mapping
       {32767, -32768, 32767, -30000, 30000, 30000},
       {2000000000, 0, 1, 0, 2000000000, 2147483647},  // clamped, no overflow
   };

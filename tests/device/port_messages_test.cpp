@@ -3,21 +3,21 @@
 // device that does not answer shows text 73 with the port and the Modbus address.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 
 #include "device/program_device.h"
 #include "device/read_device.h"
-#include "ui/scan_devices.h"
 #include "device_fixture.h"
 #include "texts/text_table.h"
+#include "ui/scan_devices.h"
 
 namespace kvl::test {
 namespace {
@@ -91,7 +91,9 @@ TEST_F(PortMessages, PortThatDoesNotOpenIsNamedWithTheReason) {
          link9 = link_port(9, tmp_.path() + "/gone/ttyUSB0");
          return 9;
        },
-       [&] { return "COM9 (" + link9 + u") ist nicht vorhanden: Adapter nicht eingesteckt oder Gerätedatei fehlt."_qs; }},
+       [&] {
+         return "COM9 (" + link9 + u") ist nicht vorhanden: Adapter nicht eingesteckt oder Gerätedatei fehlt."_qs;
+       }},
       {"number without a device file", [] { return 200; },
        [] { return u"Für COM200 ist keine Gerätedatei eingerichtet."_qs; }},
       {"not a serial port",
@@ -168,9 +170,9 @@ TEST_F(PortMessages, NoPermissionNamesTheGroupThatGivesAccess) {
   }
   for (QString d = ports(); d.startsWith(tmp_.path()); d = QFileInfo(d).path())
     ASSERT_EQ(::chmod(d.toLocal8Bit().constData(), 0755), 0);  // the ports folder is readable for all
-  const std::vector<std::string> out = run_test_program_again(
-      "PortPermissionProgram.Read", std::string(kPermissionEnv) + "=" + ports().toStdString(),
-      "setpriv --reuid=65534 --regid=65534 --clear-groups");
+  const std::vector<std::string> out =
+      run_test_program_again("PortPermissionProgram.Read", std::string(kPermissionEnv) + "=" + ports().toStdString(),
+                             "setpriv --reuid=65534 --regid=65534 --clear-groups");
   ASSERT_EQ(out.size(), 1u) << "setpriv missing or the program did not run as nobody";
   EXPECT_EQ(QString::fromStdString(out[0]), QString(want).replace(kBr, "|"));
 }
@@ -180,8 +182,8 @@ TEST_F(PortMessages, NoPermissionNamesTheGroupThatGivesAccess) {
 TEST_F(PortMessages, DeviceThatDoesNotAnswerIsNamedWithPortAndAddress) {
   start_sim({"addr=1,model=QOR21"});
   common_setup.mod_addr = 7;  // nobody there
-  const QString want =
-      kText73 + kBr + "Keine Antwort vom Gerät mit Adresse 7 an COM5 (" + QString::fromStdString(sim_.pty_path()) + ").";
+  const QString want = kText73 + kBr + "Keine Antwort vom Gerät mit Adresse 7 an COM5 (" +
+                       QString::fromStdString(sim_.pty_path()) + ").";
   EXPECT_EQ(read_device(), read_outcome::no_answer);
   msgs_.answer({kDlgConfirm});
   EXPECT_EQ(program_device(false), program_outcome::no_answer);

@@ -31,7 +31,8 @@ TEST(ProgramPlan, WriteBlocksOfBothVariants) {
       {140, true, false, {{1000, 123}, {1127, 13}, {56, 1}}},
       {140, false, true, {{1070, 53}, {1123, 4}, {1127, 13}, {56, 1}}},
   };
-  for (const row& r : rows) EXPECT_EQ(param_write_blocks(r.n, r.with_cal, r.serial), r.want) << r.n << r.with_cal << r.serial;
+  for (const row& r : rows)
+    EXPECT_EQ(param_write_blocks(r.n, r.with_cal, r.serial), r.want) << r.n << r.with_cal << r.serial;
   EXPECT_EQ(split_blocks(2000, 31, 30), (std::vector<t_reg_block>{{2000, 30}, {2030, 1}}));
   EXPECT_TRUE(split_blocks(2000, 0, 30).empty());
 }
@@ -49,16 +50,17 @@ TEST(ProgramPlan, DescriptionPacking) {
       {QString(58, 'x'), {0x7878}, 30},
       {QString(60, 'x'), {0x7878}, 31},
       {u"Käse"_qs, {0x4BE4, 0x7365, 0x0300}, 3},
-      {"a\nb", {0x610D, 0x0A62, 0x0300}, 3},         // a line break is stored as CR LF
+      {"a\nb", {0x610D, 0x0A62, 0x0300}, 3},  // a line break is stored as CR LF
       {"a\r\nb", {0x610D, 0x0A62, 0x0300}, 3},
       {u"Kühler"_qs, {0x4B75, 0x6568, 0x6C65, 0x7203}, 4},  // 252 would end the text: "ue"
-      {u"a\u0103b"_qs, {0x613F, 0x6203}, 2},           // above 255: "?" (its low byte 3 would end the text)
+      {u"a\u0103b"_qs, {0x613F, 0x6203}, 2},  // above 255: "?" (its low byte 3 would end the text)
       {u"a\tb"_qs, {0x6120, 0x6203}, 2},
   };
   for (const row& r : rows) {
     reg_image img{};
     EXPECT_EQ(pack_description(r.text, img), r.count) << r.text.toStdString();
-    for (std::size_t i = 0; i < r.head.size(); ++i) EXPECT_EQ(img[kTextBase + i], r.head[i]) << r.text.toStdString() << i;
+    for (std::size_t i = 0; i < r.head.size(); ++i)
+      EXPECT_EQ(img[kTextBase + i], r.head[i]) << r.text.toStdString() << i;
   }
   // An odd count leaves a low byte of 0 in the last register; 60 characters end in 0x0300.
   reg_image img{};
@@ -119,11 +121,15 @@ TEST_F(ProgramDevice, RequestSequenceOfBothVariants) {
       {"addr=1,model=KYR-DX,serial=11112222", m_kyr_dx, true, true, {{16, 1000, 123}, {16, 1123, 4}, {16, 56, 1}}},
       {"addr=1,model=KYR4-DP,serial=11112222", m_kyr4_dp, false, true, {{16, 1070, 53}, {16, 1123, 4}, {16, 56, 1}}},
       {"addr=1,model=VAQ21,serial=11112222", m_vaq21, false, false, {{16, 1070, 53}, {16, 1127, 13}, {16, 56, 1}}},
-      {"addr=1,model=VAQ20,serial=11112222", m_vaq20, true, true,
+      {"addr=1,model=VAQ20,serial=11112222",
+       m_vaq20,
+       true,
+       true,
        {{16, 1000, 123}, {16, 1123, 4}, {16, 1127, 13}, {16, 56, 1}}},
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(std::string(r.spec) + (r.with_cal ? " with calibration" : " parameters") + (r.serial ? " serial" : ""));
+    SCOPED_TRACE(std::string(r.spec) + (r.with_cal ? " with calibration" : " parameters") +
+                 (r.serial ? " serial" : ""));
     read_first(r.spec, r.model);
     serial_editable_ = r.serial;
     const int n = param_count();
@@ -276,9 +282,12 @@ TEST_F(ProgramDevice, FailuresBeforeWritingWriteNothing) {
   const row rows[] = {
       {"declined", "", kCom, {kDlgCancel}, program_outcome::declined, {24}},
       {"no port", "", 200, {kDlgConfirm}, program_outcome::no_port, {24, 78}},
-      {"no answer to the identification", "fault 1 silence", kCom, {kDlgConfirm}, program_outcome::no_answer,
-       {24, 73}},
-      {"no answer to the serial number", "fault 1 bad_crc reg=1123", kCom, {kDlgConfirm}, program_outcome::no_answer,
+      {"no answer to the identification", "fault 1 silence", kCom, {kDlgConfirm}, program_outcome::no_answer, {24, 73}},
+      {"no answer to the serial number",
+       "fault 1 bad_crc reg=1123",
+       kCom,
+       {kDlgConfirm},
+       program_outcome::no_answer,
        {24, 73}},
   };
   for (const row& r : rows) {

@@ -31,12 +31,12 @@ TEST(DescriptionText, EndCharactersAndKeptCharacters) {
       {{0x0000}, ""},
       {{0x0300}, ""},
       {{0x4142, 0x4300}, "ABC"},
-      {{0x4142, 0x0343}, "AB"},               // a high byte ends it even with text after it
-      {{0x4142, 0x43FB}, "ABC"},              // 251 ends it
+      {{0x4142, 0x0343}, "AB"},  // a high byte ends it even with text after it
+      {{0x4142, 0x43FB}, "ABC"},  // 251 ends it
       {{0x4142, 0xFB43}, "AB"},
       {{0x4BE4, 0x7365, 0x0300}, u"Käse"_qs},  // 228 stays
-      {{0x410D, 0x0A42, 0x0900}, "A\r\nB"},    // CR LF stay, tab ends
-      {{0x4142, 0x1F41}, "AB"},                // other control codes end it
+      {{0x410D, 0x0A42, 0x0900}, "A\r\nB"},  // CR LF stay, tab ends
+      {{0x4142, 0x1F41}, "AB"},  // other control codes end it
   };
   for (const auto& r : rows) {
     reg_image img{};
@@ -177,9 +177,9 @@ TEST_F(ReadDevice, DeviceOfAnotherModelSwitchesTheWindowFirst) {
     int tail;
   };
   const row rows[] = {
-      {"addr=1,model=VAQ21,output=current", m_qor21, 0, m_vaq21, 0, 15},   // 127 -> 140 registers
+      {"addr=1,model=VAQ21,output=current", m_qor21, 0, m_vaq21, 0, 15},  // 127 -> 140 registers
       {"addr=1,model=KYR-DV,output=current", m_vaq20, 0, m_kyr_dv, 0, 2},  // 140 -> 127
-      {"addr=1,model=QOR20,output=voltage", m_qor20, 0, m_qor20, 1, 2},   // output mode only
+      {"addr=1,model=QOR20,output=voltage", m_qor20, 0, m_qor20, 1, 2},  // output mode only
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.spec);
@@ -216,9 +216,9 @@ TEST_F(ReadDevice, FailuresLeaveTheEditedSetAlone) {
     std::string fault;  // control command before the read ("" none)
     int com;
     read_outcome want;
-    int msg;          // message text shown (0: none)
+    int msg;  // message text shown (0: none)
     int status_text;  // status panel 1 text (0: not written)
-    int requests;     // requests the device saw
+    int requests;  // requests the device saw
   };
   const row rows[] = {
       {"no port", "addr=1,model=QOR21", "", 200, read_outcome::no_port, 78, 0, 0},
@@ -229,8 +229,8 @@ TEST_F(ReadDevice, FailuresLeaveTheEditedSetAlone) {
       {"unsupported firmware", "addr=1,model=VAQ21,fw=409", "", kCom, read_outcome::bad_firmware, 0, 18, 1},
       {"firmware 5.00", "addr=1,model=QOR21,fw=500", "", kCom, read_outcome::bad_firmware, 0, 18, 1},
       {"block fails", "addr=1,model=QOR21", "fault 1 silence reg=1125", kCom, read_outcome::read_failed, 75, 0, 3},
-      {"description fails", "addr=1,model=QOR21", "fault 1 bad_crc reg=2000", kCom, read_outcome::read_failed, 75,
-       0, 4},
+      {"description fails", "addr=1,model=QOR21", "fault 1 bad_crc reg=2000", kCom, read_outcome::read_failed, 75, 0,
+       4},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);

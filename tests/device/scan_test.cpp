@@ -13,9 +13,9 @@
 #include <map>
 
 #include "device/bus_scan.h"
-#include "ui/scan_devices.h"
 #include "device_fixture.h"
 #include "texts/text_table.h"
+#include "ui/scan_devices.h"
 
 namespace kvl {
 namespace {
@@ -278,7 +278,8 @@ TEST_F(ScanDialog, PortThatDoesNotOpenShowsText78AndWhichPort) {
   ASSERT_EQ(msgs_.shown().size(), 1u);
   EXPECT_EQ(msgs_.shown()[0].form, form_error);
   EXPECT_EQ(msgs_.shown()[0].text, u"Serial Port kann nicht geöffnet werden. Funktion abgebrochen.\r\n"_qs + "COM5 (" +
-                                       link + u") ist nicht vorhanden: Adapter nicht eingesteckt oder Gerätedatei fehlt."_qs);
+                                       link +
+                                       u") ist nicht vorhanden: Adapter nicht eingesteckt oder Gerätedatei fehlt."_qs);
   EXPECT_EQ(dlg_->cmd_control->text(), "Scan starten");
 }
 

@@ -82,11 +82,12 @@ TEST(ModbusTimeout, RuleAt9600) {
     int sent, expected, ms;
   };
   // reads: 8 sent, 2n+3 expected; writes: 2n+9 sent, 6 expected; block read 8 + 130.
-  const tc cases[] = {{8, 5, 85},     {8, 9, 90},     {8, 133, 239}, {8, 127, 232}, {8, 253, 383},
-                      {11, 6, 90},    {69, 6, 160},   {115, 6, 215}, {255, 6, 383}, {8, 130, 235}};
-  for (const auto& c : cases) EXPECT_EQ(kvl::answer_timeout_ms(c.sent, c.expected, 2), c.ms) << c.sent << "+" << c.expected;
+  const tc cases[] = {{8, 5, 85},  {8, 9, 90},   {8, 133, 239}, {8, 127, 232}, {8, 253, 383},
+                      {11, 6, 90}, {69, 6, 160}, {115, 6, 215}, {255, 6, 383}, {8, 130, 235}};
+  for (const auto& c : cases)
+    EXPECT_EQ(kvl::answer_timeout_ms(c.sent, c.expected, 2), c.ms) << c.sent << "+" << c.expected;
   EXPECT_EQ(kvl::answer_timeout_ms(8, 5, 0), 132);  // 13 * 4.8 = 62.4
-  EXPECT_EQ(kvl::answer_timeout_ms(8, 5, 6), 71);   // 13 * 0.087 = 1.131
+  EXPECT_EQ(kvl::answer_timeout_ms(8, 5, 6), 71);  // 13 * 0.087 = 1.131
 }
 
 TEST_F(ModbusRtu, RequestFramesAreByteExact) {
@@ -100,7 +101,8 @@ TEST_F(ModbusRtu, RequestFramesAreByteExact) {
   };
   const tc cases[] = {
       {"read 1 at 0", [&] { return master.get_mod_regs(1, 0, 1, tab.data()); }, {0x01, 0x03, 0x00, 0x00, 0x00, 0x01}},
-      {"read 125 at 1000, address above 255 keeps its low byte", [&] { return master.get_mod_regs(0x101, 1000, 125, tab.data()); },
+      {"read 125 at 1000, address above 255 keeps its low byte",
+       [&] { return master.get_mod_regs(0x101, 1000, 125, tab.data()); },
        {0x01, 0x03, 0x03, 0xE8, 0x00, 0x7D}},
       {"write 3 at 2000, low 16 bits only",
        [&] {
@@ -108,9 +110,12 @@ TEST_F(ModbusRtu, RequestFramesAreByteExact) {
          return master.set_mod_regs(1, 2000, 3, v);
        },
        {0x01, 0x10, 0x07, 0xD0, 0x00, 0x03, 0x06, 0xFF, 0xFF, 0x12, 0x34, 0x7F, 0xFF}},
-      {"block read from 0x12345678", [&] { return master.get_mod_mmc(1, 0x12345678, tab.data()); },
+      {"block read from 0x12345678",
+       [&] { return master.get_mod_mmc(1, 0x12345678, tab.data()); },
        {0x01, 0xC8, 0x12, 0x34, 0x56, 0x78}},
-      {"block read from -2", [&] { return master.get_mod_mmc(1, -2, tab.data()); }, {0x01, 0xC8, 0xFF, 0xFF, 0xFF, 0xFE}},
+      {"block read from -2",
+       [&] { return master.get_mod_mmc(1, -2, tab.data()); },
+       {0x01, 0xC8, 0xFF, 0xFF, 0xFF, 0xFE}},
   };
   for (const auto& c : cases) {
     dev.clear_requests();
@@ -182,8 +187,16 @@ TEST_F(ModbusRtu, FaultyAnswers) {
       {"wrong CRC", answer_edited([](bytes& a) { a.back() ^= 0x01; }), 3},
       {"data byte damaged", answer_edited([](bytes& a) { a[4] ^= 0x40; }), 3},
       {"answer one byte short", answer_edited([](bytes& a) { a.pop_back(); }), 2},
-      {"exception answer", [](const bytes&, kvl_test::pty_device&) { return reply{{with_crc({0x01, 0x83, 0x02})}}; }, 2},
-      {"line echoes the request", [](const bytes& q, kvl_test::pty_device& d) { return reply{{q, d.standard_answer(q)}}; }, 3},
+      {"exception answer",
+       [](const bytes&, kvl_test::pty_device&) {
+         return reply{{with_crc({0x01, 0x83, 0x02})}};
+       },
+       2},
+      {"line echoes the request",
+       [](const bytes& q, kvl_test::pty_device& d) {
+         return reply{{q, d.standard_answer(q)}};
+       },
+       3},
       {"leading noise is skipped", answer_with_noise({0xFF, 0x00, 0x13, 0xFE}), 0},
       {"answer in pieces",
        [](const bytes& q, kvl_test::pty_device& d) {
@@ -385,7 +398,8 @@ TEST(ModbusException, ExceptionAnswerEndsTheWait) {
     });
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(c.call(), 2) << c.what;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_LT(ms, c.timeout_ms / 2) << c.what << ": waited for the time-out";
     EXPECT_EQ(master.last_result(), kvl::transaction_result::exception) << c.what;
     EXPECT_EQ(master.last_exception_code(), c.code) << c.what;
@@ -414,7 +428,8 @@ TEST_F(ModbusRtu, FalseExceptionAnswersWaitForTheTimeout) {
     std::int32_t v = -7;
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(master.get_mod_regs(1, 0, 1, &v), 2) << c.what;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_GE(ms, 84) << c.what << ": the wait ended before the 85 ms time-out";
     EXPECT_EQ(master.last_result(), kvl::transaction_result::timeout) << c.what;
     EXPECT_EQ(master.last_exception_code(), 0) << c.what;

@@ -43,8 +43,7 @@ class SimLine : public ::testing::Test {
   static constexpr int kCom = 150;  // above the built-in table: without its link it names nothing
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(sim.start({"--device", "addr=1,model=VAQ21", "--workdir", folder.path(), "--com",
-                           std::to_string(kCom)},
+    ASSERT_TRUE(sim.start({"--device", "addr=1,model=VAQ21", "--workdir", folder.path(), "--com", std::to_string(kCom)},
                           &error))
         << error;
     ports = folder.path() + "/ports";
@@ -102,8 +101,8 @@ TEST_F(SimLine, ClaimKeepsThePortAcrossOpens) {
     EXPECT_TRUE(a.claim_port(kCom)) << "claiming the claimed port again";
 
     for (int cycle = 0; cycle < 3; ++cycle) {
-      ASSERT_TRUE(a.setup_port(kCom, 2, kvl::parity_even)) << "our own claim refused our open: "
-                                                            << kvl::port_fault_name(a.last_port_fault());
+      ASSERT_TRUE(a.setup_port(kCom, 2, kvl::parity_even))
+          << "our own claim refused our open: " << kvl::port_fault_name(a.last_port_fault());
       EXPECT_EQ(read_ident(a), 0) << "cycle " << cycle;
       a.close_com();
       EXPECT_EQ(a.claimed_port(), kCom) << "close_com gave the claim up";
@@ -340,8 +339,8 @@ TEST(RefusingLine, SecondOpenOfALineThatKeptItsSettings) {
   ASSERT_TRUE(std::filesystem::exists(lib)) << lib;
   const std::string exe = own_program();
   ASSERT_FALSE(exe.empty());
-  const std::string cmd = "LD_PRELOAD='" + lib + "' " + kRefusingChildEnv + "=1 '" + exe +
-                          "' --gtest_filter='RefusingLineChild.*' 2>&1";
+  const std::string cmd =
+      "LD_PRELOAD='" + lib + "' " + kRefusingChildEnv + "=1 '" + exe + "' --gtest_filter='RefusingLineChild.*' 2>&1";
   FILE* p = ::popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;

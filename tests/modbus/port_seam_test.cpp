@@ -193,8 +193,8 @@ class far_end {
       for (int i = 0; i < cnt; ++i) push_word(regs_[static_cast<std::size_t>((start + i) & 0xFFFF)]);
     } else if (q[1] == 16) {
       for (int i = 0; i < cnt; ++i)
-        regs_[static_cast<std::size_t>((start + i) & 0xFFFF)] =
-            static_cast<std::uint16_t>(q[static_cast<std::size_t>(7 + 2 * i)] << 8 | q[static_cast<std::size_t>(8 + 2 * i)]);
+        regs_[static_cast<std::size_t>((start + i) & 0xFFFF)] = static_cast<std::uint16_t>(
+            q[static_cast<std::size_t>(7 + 2 * i)] << 8 | q[static_cast<std::size_t>(8 + 2 * i)]);
       a.insert(a.end(), q.begin() + 2, q.begin() + 6);
     } else if (q[1] == 200) {
       const std::uint32_t s = static_cast<std::uint32_t>(q[2]) << 24 | q[3] << 16 | q[4] << 8 | q[5];
@@ -238,8 +238,10 @@ class far_end {
         if (!kvl_test::crc_valid(q)) continue;
         ++requests_;
         reply r;
-        if (handler_) r = handler_(q, *this);
-        else if (q[0] == 1) r.chunks.push_back(standard_answer(q));
+        if (handler_)
+          r = handler_(q, *this);
+        else if (q[0] == 1)
+          r.chunks.push_back(standard_answer(q));
         if (r.hang_up) {
           ::close(fd_);
           fd_ = -1;
@@ -337,14 +339,17 @@ TEST_P(PortSeam, TransactionsAndFaultyAnswers) {
       {"write, exception answer", exception(16, 4), write2, kvl::transaction_result::exception, 4, -7, -7},
       {"block read, exception answer (function 200 has bit 7 set itself)", exception(200, 3), block,
        kvl::transaction_result::exception, 3, -7, -7},
-      {"read, CRC wrong", edited([](bytes& a) { a.back() ^= 0x01; }), read2, kvl::transaction_result::crc_error, 0, -7, -7},
+      {"read, CRC wrong", edited([](bytes& a) { a.back() ^= 0x01; }), read2, kvl::transaction_result::crc_error, 0, -7,
+       -7},
       {"block read, data byte damaged", edited([](bytes& a) { a[9] ^= 0x40; }), block,
        kvl::transaction_result::crc_error, 0, -7, -7},
       {"read, answer one byte short", edited([](bytes& a) { a.pop_back(); }), read2, kvl::transaction_result::timeout,
        0, -7, -7},
       {"read, no answer", silent, read2, kvl::transaction_result::timeout, 0, -7, -7},
-      {"read, leading noise skipped", edited([](bytes& a) { a.insert(a.begin(), {0xFF, 0x00, 0x13}); }), read2,
-       kvl::transaction_result::ok, 0, 0x4321, -7},
+      {"read, leading noise skipped", edited([](bytes& a) {
+         a.insert(a.begin(), {0xFF, 0x00, 0x13});
+       }),
+       read2, kvl::transaction_result::ok, 0, 0x4321, -7},
       {"block read in pieces",
        [](const bytes& q, far_end& s) {
          const bytes a = s.standard_answer(q);

@@ -119,8 +119,8 @@ class pty_device {
     } else if (q[1] == 16) {
       if (q.size() < static_cast<std::size_t>(9 + 2 * cnt)) return {};
       for (int i = 0; i < cnt; ++i)
-        regs_[static_cast<std::size_t>((start + i) & 0xFFFF)] =
-            static_cast<std::uint16_t>(q[static_cast<std::size_t>(7 + 2 * i)] << 8 | q[static_cast<std::size_t>(8 + 2 * i)]);
+        regs_[static_cast<std::size_t>((start + i) & 0xFFFF)] = static_cast<std::uint16_t>(
+            q[static_cast<std::size_t>(7 + 2 * i)] << 8 | q[static_cast<std::size_t>(8 + 2 * i)]);
       a.insert(a.end(), q.begin() + 2, q.begin() + 6);
     } else if (q[1] == 200) {
       const std::uint32_t s = static_cast<std::uint32_t>(q[2]) << 24 | q[3] << 16 | q[4] << 8 | q[5];
@@ -138,8 +138,10 @@ class pty_device {
   static std::size_t frame_len(const bytes& b) {
     if (b.size() < 2) return 0;
     std::size_t n = b.size();
-    if (b[1] == 3 || b[1] == 200) n = 8;
-    else if (b[1] == 16) n = b.size() < 7 ? 0 : 9u + b[6];
+    if (b[1] == 3 || b[1] == 200)
+      n = 8;
+    else if (b[1] == 16)
+      n = b.size() < 7 ? 0 : 9u + b[6];
     return n != 0 && b.size() >= n ? n : 0;
   }
   void close_master() {
@@ -151,8 +153,10 @@ class pty_device {
     std::size_t done = 0;
     while (done < b.size()) {
       const ssize_t w = ::write(master_, b.data() + done, b.size() - done);
-      if (w > 0) done += static_cast<std::size_t>(w);
-      else if (w < 0 && errno != EINTR && errno != EAGAIN) return;
+      if (w > 0)
+        done += static_cast<std::size_t>(w);
+      else if (w < 0 && errno != EINTR && errno != EAGAIN)
+        return;
     }
   }
   void run() {
@@ -193,8 +197,10 @@ class pty_device {
           std::lock_guard<std::mutex> l(mu_);
           requests_.push_back(q);
           request_times_.push_back(clock::now());
-          if (handler_) r = handler_(q, *this);
-          else if (q[0] == address) r.chunks.push_back(standard_answer(q));
+          if (handler_)
+            r = handler_(q, *this);
+          else if (q[0] == address)
+            r.chunks.push_back(standard_answer(q));
         }
         if (r.vanish) {
           close_master();

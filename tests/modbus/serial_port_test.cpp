@@ -52,11 +52,20 @@ TEST(PortMap, FolderFirstThenBuiltInTable) {
     std::string with_folder, without_folder;
   };
   const tc cases[] = {
-      {1, com1, "/dev/ttyS0"},          {2, "/dev/ttyS1", "/dev/ttyS1"},       {32, "/dev/ttyS31", "/dev/ttyS31"},
-      {33, "/dev/ttyUSB0", "/dev/ttyUSB0"}, {40, com40, "/dev/ttyUSB7"},     {64, "/dev/ttyUSB31", "/dev/ttyUSB31"},
-      {65, "/dev/ttyACM0", "/dev/ttyACM0"}, {96, "/dev/ttyACM31", "/dev/ttyACM31"}, {97, "", ""},
-      {200, com200, ""},                {256, "", ""},                        {257, "", ""},
-      {0, "", ""},                      {-3, "", ""},
+      {1, com1, "/dev/ttyS0"},
+      {2, "/dev/ttyS1", "/dev/ttyS1"},
+      {32, "/dev/ttyS31", "/dev/ttyS31"},
+      {33, "/dev/ttyUSB0", "/dev/ttyUSB0"},
+      {40, com40, "/dev/ttyUSB7"},
+      {64, "/dev/ttyUSB31", "/dev/ttyUSB31"},
+      {65, "/dev/ttyACM0", "/dev/ttyACM0"},
+      {96, "/dev/ttyACM31", "/dev/ttyACM31"},
+      {97, "", ""},
+      {200, com200, ""},
+      {256, "", ""},
+      {257, "", ""},
+      {0, "", ""},
+      {-3, "", ""},
   };
   EXPECT_EQ(kvl::port_device_path(folder.path() + "/", 1), com1);
   for (const auto& c : cases) {
@@ -82,8 +91,10 @@ TEST(SerialPort, OnlyTerminalsOpen) {
     const char* what;
     std::string target;
   };
-  const tc cases[] = {{"regular file", plain}, {"character device that is no terminal", "/dev/null"},
-                      {"directory", dir},      {"dangling link", folder.path() + "/missing"}};
+  const tc cases[] = {{"regular file", plain},
+                      {"character device that is no terminal", "/dev/null"},
+                      {"directory", dir},
+                      {"dangling link", folder.path() + "/missing"}};
   TModbSerial m;
   m.set_ports_dir(folder.path());
   int n = 100;
@@ -143,8 +154,11 @@ TEST(SerialPort, LineSettingsAppliedAndRestored) {
     int baud_idx, parity;
     speed_t speed;
   };
-  const tc cases[] = {{2, kvl::parity_even, B9600}, {0, kvl::parity_none, B2400}, {6, kvl::parity_odd, B115200},
-                      {3, kvl::parity_mark, B19200}, {5, kvl::parity_space, B57600}};
+  const tc cases[] = {{2, kvl::parity_even, B9600},
+                      {0, kvl::parity_none, B2400},
+                      {6, kvl::parity_odd, B115200},
+                      {3, kvl::parity_mark, B19200},
+                      {5, kvl::parity_space, B57600}};
   TModbSerial m;
   m.set_ports_dir(folder.path());
   for (const auto& c : cases) {
@@ -261,7 +275,7 @@ TEST(PortSelectors, ListLogic) {
     const char* text;
     int n;
   };
-  const num_case nums[] = {{"COM12", 12}, {"COM1", 1},  {"COM256", 256}, {"COM", 0},  {"CO", 0},      {"", 0},
+  const num_case nums[] = {{"COM12", 12}, {"COM1", 1},  {"COM256", 256}, {"COM", 0},  {"CO", 0},    {"", 0},
                            {"COMx", 0},   {"COM1x", 0}, {"COM257", 0},   {"COM0", 0}, {"COM-5", 0}, {"COM 3", 0}};
   for (const auto& c : nums) EXPECT_EQ(kvl::com_num_from_list(c.text), c.n) << c.text;
 

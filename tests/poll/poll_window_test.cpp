@@ -24,14 +24,14 @@
 #include "core/device_model.h"
 #include "device/device_access.h"
 #include "device/polling.h"
-#include "ui/scan_devices.h"
 #include "modbus/serial_io.h"
 #include "sim_process.h"
 #include "storage/work_dir.h"
-#include "texts/text_table.h"
 #include "test_env.h"
+#include "texts/text_table.h"
 #include "ui/dlg_box.h"
 #include "ui/main_form.h"
+#include "ui/scan_devices.h"
 #include "ui/startup.h"
 #include "window_sim_fixture.h"
 
@@ -223,7 +223,8 @@ TEST_F(PollWindow, PortHeldByAnotherProgramIsRefusedWithAMessage) {
   ASSERT_EQ(answers_->shown().size(), 1u);
   EXPECT_EQ(answers_->last().form_mode, form_error);
   EXPECT_TRUE(answers_->last().message.startsWith(msg_text(78)));
-  EXPECT_TRUE(answers_->last().message.contains(QStringLiteral("anderen Programm"))) << answers_->last().message.toStdString();
+  EXPECT_TRUE(answers_->last().message.contains(QStringLiteral("anderen Programm")))
+      << answers_->last().message.toStdString();
   EXPECT_TRUE(sim_.log().empty());
   // The whole status text is there for the pointer.
   EXPECT_TRUE(form_->status_panel(1)->toolTip().contains(QStringLiteral("anderen Programm")));
@@ -255,17 +256,17 @@ TEST_F(PollWindow, UnknownDeviceCountsAsFailureAndKeepsItsText) {
 
 TEST_F(PollWindow, ErrorMemoryResetWritesTheCurrentFlags) {
   connect_sim({"addr=1,model=QOR20"});
-  ASSERT_TRUE(sim_.ok("errors 1 40"));     // bits 3 and 5
-  ASSERT_TRUE(sim_.ok("errmem 1 1056"));   // bits 5 and 10
+  ASSERT_TRUE(sim_.ok("errors 1 40"));  // bits 3 and 5
+  ASSERT_TRUE(sim_.ok("errmem 1 1056"));  // bits 5 and 10
   cycle();  // the model change selects the first page
   ASSERT_TRUE(form_->select_page(QStringLiteral("tab_status")));
   cycle();
   auto checked = [this](const char* n) { return form_->ctl<QCheckBox>(QString::fromLatin1(n))->isChecked(); };
-  EXPECT_TRUE(checked("chk_dev_err_1_a"));   // bit 3
-  EXPECT_TRUE(checked("chk_dev_err_3_a"));   // bit 5
+  EXPECT_TRUE(checked("chk_dev_err_1_a"));  // bit 3
+  EXPECT_TRUE(checked("chk_dev_err_3_a"));  // bit 5
   EXPECT_FALSE(checked("chk_dev_err_2_a"));
-  EXPECT_TRUE(checked("chk_dev_err_5_m"));   // bit 10
-  EXPECT_TRUE(checked("chk_dev_err_1_m"));   // the memory collects the current flags
+  EXPECT_TRUE(checked("chk_dev_err_5_m"));  // bit 10
+  EXPECT_TRUE(checked("chk_dev_err_1_m"));  // the memory collects the current flags
   EXPECT_FALSE(checked("chk_dev_err_2_m"));
 
   form_->ctl<QPushButton>(QStringLiteral("cmd_reset_errmem"))->click();

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "core/device_model.h"
-#include "sim_test_helpers.h"
 #include "sim_bus.h"
+#include "sim_test_helpers.h"
 
 using namespace kvl::sim;
 using namespace simtest;
@@ -71,8 +71,8 @@ TEST_F(Dev, CalibrationBlockSettlesInAFewReadsByMode) {
     int min_reads;
     int max_reads;
   };
-  for (const Case c : {Case{SettleMode::constant, 3, 3}, Case{SettleMode::oscillate, 3, 3}, Case{SettleMode::rise, 4, 8},
-                       Case{SettleMode::fall, 4, 8}, Case{SettleMode::drift, -1, -1}}) {
+  for (const Case c : {Case{SettleMode::constant, 3, 3}, Case{SettleMode::oscillate, 3, 3},
+                       Case{SettleMode::rise, 4, 8}, Case{SettleMode::fall, 4, 8}, Case{SettleMode::drift, -1, -1}}) {
     d->set_settle(c.mode, 4);
     // The tool's start phase: sensor type, then 57 and 59 switch the device into calibration.
     write(1099, {3});
@@ -179,10 +179,10 @@ TEST_F(Dev, LiveValuesMoveAndAlarmsFollowTheInput) {
   EXPECT_GT(*std::max_element(seen.begin(), seen.end()), *std::min_element(seen.begin(), seen.end()));
   d->set_input_permille(100);
   auto live = read(48, 9);
-  EXPECT_EQ(live[0], 100);    // 10 % of 0 .. 1000
-  EXPECT_EQ(live[1], 1000);   // bar value / 10 = 100 per mille
-  EXPECT_EQ(live[4], 1);      // alarm 1 (low) at 52
-  EXPECT_EQ(live[5], 0);      // alarm 2 (high) at 53
+  EXPECT_EQ(live[0], 100);  // 10 % of 0 .. 1000
+  EXPECT_EQ(live[1], 1000);  // bar value / 10 = 100 per mille
+  EXPECT_EQ(live[4], 1);  // alarm 1 (low) at 52
+  EXPECT_EQ(live[5], 0);  // alarm 2 (high) at 53
   d->set_input_permille(900);
   live = read(48, 9);
   EXPECT_EQ(live[4], 0);
@@ -198,8 +198,12 @@ TEST_F(Dev, TemperatureSensorMeasuresInTenthsOfADegree) {
 }
 
 TEST_F(Dev, IdentityTextsAndOutputJumper) {
-  make(DeviceConfig{.addr = 9, .model = kvl::m_kyr_dv, .jumper = kJumperVoltage, .serial = "AB123456",
-                    .tag = "TI-101", .text = "Halle 3\r\nÖlkessel"});
+  make(DeviceConfig{.addr = 9,
+                    .model = kvl::m_kyr_dv,
+                    .jumper = kJumperVoltage,
+                    .serial = "AB123456",
+                    .tag = "TI-101",
+                    .text = "Halle 3\r\nÖlkessel"});
   EXPECT_LE(static_cast<unsigned>(read(26, 1)[0]) >> 8, 20u);  // voltage output
   EXPECT_EQ(d->serial(), "AB123456");
   EXPECT_EQ(d->tag(), "TI-101  ");

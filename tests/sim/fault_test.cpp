@@ -1,9 +1,9 @@
 // Faults of the simulated line: what reaches the master for each fault, and the rule filters.
 #include <gtest/gtest.h>
 
-#include "sim_test_helpers.h"
 #include "sim_bus.h"
 #include "sim_control.h"
+#include "sim_test_helpers.h"
 
 using namespace kvl::sim;
 using namespace simtest;
@@ -103,7 +103,7 @@ TEST_F(FaultFixture, FiltersByFunctionRegisterAndAfter) {
   fault("exception 4 fn=16 reg=1099 after=1 count=1");
   EXPECT_FALSE(ask(read_req(5, 1099, 1)).bytes.empty());
   EXPECT_EQ(ask(write_req(5, 1099, {19})).bytes.size(), 8u);  // first matching write passes
-  EXPECT_EQ(ask(write_req(5, 57, {1})).bytes.size(), 8u);     // other register
+  EXPECT_EQ(ask(write_req(5, 57, {1})).bytes.size(), 8u);  // other register
   EXPECT_EQ(ask(write_req(5, 1098, {1, 19})).bytes, with_crc({5, 0x90, 4}));
   EXPECT_EQ(ask(write_req(5, 1099, {19})).bytes.size(), 8u);  // used up
   // A rule for every device ("*" is address 0).
@@ -119,8 +119,13 @@ TEST_F(FaultFixture, FiltersByFunctionRegisterAndAfter) {
 TEST(FaultParse, RejectsWhatItCannotDo) {
   FaultRule r;
   std::string err;
-  for (const auto& words : std::vector<std::vector<std::string>>{
-           {}, {"melt"}, {"noise", "x"}, {"noise", "3", "4"}, {"silence", "after=x"}, {"stop_after"}, {"echo", "when=3"}}) {
+  for (const auto& words : std::vector<std::vector<std::string>>{{},
+                                                                 {"melt"},
+                                                                 {"noise", "x"},
+                                                                 {"noise", "3", "4"},
+                                                                 {"silence", "after=x"},
+                                                                 {"stop_after"},
+                                                                 {"echo", "when=3"}}) {
     EXPECT_FALSE(parse_fault(words, r, err)) << (words.empty() ? "" : words[0]);
     EXPECT_FALSE(err.empty());
   }

@@ -79,7 +79,7 @@ TEST_F(GatewayTest, ReadsWritesAndExceptionsInBothFramings) {
   struct Case {
     const char* what;
     Bytes request;
-    Bytes pdu;            // expected answer PDU, or its start when pdu_len is longer
+    Bytes pdu;  // expected answer PDU, or its start when pdu_len is longer
     std::size_t pdu_len;
   };
   for (const Framing f : kFramings) {
@@ -128,15 +128,21 @@ TEST_F(GatewayTest, WireFaultsReachTheRtuClientAndTheModbusTcpGatewayMapsThem) {
   struct Case {
     const char* fault;
     std::size_t rtu_skip;  // bytes of noise the RTU client gets first
-    Bytes rtu;             // then exactly these
-    Bytes mbtcp;           // the Modbus TCP answer's PDU
+    Bytes rtu;  // then exactly these
+    Bytes mbtcp;  // the Modbus TCP answer's PDU
   };
   const Case cases[] = {
       {"silence", 0, {}, gateway_failed},
       {"bad_crc", 0, bad_crc, gateway_failed},
       {"truncate 4", 0, Bytes(good.begin(), good.end() - 4), gateway_failed},
       {"noise 3", 3, good, pdu_of(good)},
-      {"echo", 0, [&] { Bytes b = req; b.insert(b.end(), good.begin(), good.end()); return b; }(), pdu_of(good)},
+      {"echo", 0,
+       [&] {
+         Bytes b = req;
+         b.insert(b.end(), good.begin(), good.end());
+         return b;
+       }(),
+       pdu_of(good)},
       {"exception 6", 0, with_crc({1, 0x83, 6}), {0x83, 6}},
   };
   TcpLink rtu(sim.tcp_rtu());
@@ -238,9 +244,9 @@ TEST_F(GatewayTest, MalformedModbusTcpHeaderClosesTheConnection) {
 TEST_F(GatewayTest, GatewayFaultsCloseTheConnection) {
   struct Case {
     const char* fault;
-    std::size_t rtu_bytes;    // of the 8-byte RTU answer
+    std::size_t rtu_bytes;  // of the 8-byte RTU answer
     std::size_t mbtcp_bytes;  // of the 12-byte Modbus TCP answer
-    bool executed;            // the device took the write
+    bool executed;  // the device took the write
   };
   const Case cases[] = {
       {"close_mid_answer", 4, 6, true},
@@ -257,12 +263,14 @@ TEST_F(GatewayTest, GatewayFaultsCloseTheConnection) {
       const std::vector<int> before = sim.regs(1, 1081);
       ASSERT_TRUE(sim.ok(std::string("fault 1 ") + c.fault + " count=1"));
       TcpLink link(endpoint(f));
-      const Bytes full = f == Framing::rtu ? with_crc({1, 16, 0x04, 0x39, 0, 1}) : mbap(0x0505, 1, {16, 0x04, 0x39, 0, 1});
+      const Bytes full =
+          f == Framing::rtu ? with_crc({1, 16, 0x04, 0x39, 0, 1}) : mbap(0x0505, 1, {16, 0x04, 0x39, 0, 1});
       const Bytes sent = f == Framing::rtu ? w : mbap(0x0505, 1, pdu_of(w));
       ASSERT_TRUE(link.send(sent));
       const Bytes got = link.receive(full.size(), 1000);
       EXPECT_TRUE(link.closes_within(1000));
-      EXPECT_EQ(got, Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(f == Framing::rtu ? c.rtu_bytes : c.mbtcp_bytes)));
+      EXPECT_EQ(got, Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(
+                                                            f == Framing::rtu ? c.rtu_bytes : c.mbtcp_bytes)));
       EXPECT_EQ(sim.regs(1, 1081), c.executed ? std::vector<int>{value} : before);
     }
   }
@@ -278,7 +286,8 @@ TEST_F(GatewayTest, GatewayFaultsCloseTheConnection) {
 TEST_F(GatewayTest, CloseMidAnswerIsLeftAloneByThePseudoTerminal) {
   ASSERT_TRUE(sim.ok("fault 1 close_mid_answer count=1"));
   EXPECT_FALSE(pty_read(sim.pty_path(), 1, 0, 1).empty());
-  EXPECT_NE(sim.command("faults").find("close_mid_answer arg=-1 after=0 count=1 fn=0 reg=-1 applied=0"), std::string::npos);
+  EXPECT_NE(sim.command("faults").find("close_mid_answer arg=-1 after=0 count=1 fn=0 reg=-1 applied=0"),
+            std::string::npos);
   TcpLink link(sim.tcp_rtu());
   EXPECT_EQ(link.transact(read_req(1, 0, 1), 7).size(), 3u);
   EXPECT_TRUE(link.closed);
@@ -390,7 +399,8 @@ TEST(GatewayProcessTest, ReadyLineNamesTheBoundPortsAfterTheOldFields) {
   const std::string line(buf);
   unsigned rtu_port = 0, mb_port = 0;
   char pts[64] = {};
-  ASSERT_EQ(std::sscanf(buf, "READY pty=%63s control=- tcp-rtu=127.0.0.1:%u mbtcp=127.0.0.1:%u", pts, &rtu_port, &mb_port), 3)
+  ASSERT_EQ(
+      std::sscanf(buf, "READY pty=%63s control=- tcp-rtu=127.0.0.1:%u mbtcp=127.0.0.1:%u", pts, &rtu_port, &mb_port), 3)
       << line;
   EXPECT_EQ(std::string(pts).rfind("/dev/pts/", 0), 0u);
   EXPECT_GT(rtu_port, 0u);

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "sim_test_helpers.h"
 #include "sim_process.h"
+#include "sim_test_helpers.h"
 
 using namespace simtest;
 namespace fs = std::filesystem;

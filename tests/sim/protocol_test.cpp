@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/device_model.h"
-#include "sim_test_helpers.h"
 #include "sim_bus.h"
+#include "sim_test_helpers.h"
 
 using namespace kvl::sim;
 using namespace simtest;
@@ -43,7 +43,7 @@ TEST_F(BusFixture, ReadAnswerHasLayoutAndCrc) {
   EXPECT_EQ(a[0], 1);
   EXPECT_EQ(a[1], 3);
   EXPECT_EQ(a[2], 130);
-  EXPECT_EQ(word(a, 0), 13);   // VAQ21
+  EXPECT_EQ(word(a, 0), 13);  // VAQ21
   EXPECT_EQ(word(a, 4), 412);  // firmware 4.12
   EXPECT_GT(uword(a, 26) >> 8, 20u);  // jumpered for current by default
 }

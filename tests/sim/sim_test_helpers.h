@@ -12,8 +12,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -33,13 +33,16 @@ using kvl_test::with_crc;
 
 inline Bytes read_req(int addr, int start, int count) {
   return with_crc({static_cast<std::uint8_t>(addr), 3, static_cast<std::uint8_t>(start >> 8),
-                   static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count)});
+                   static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(count >> 8),
+                   static_cast<std::uint8_t>(count)});
 }
 
 inline Bytes write_req(int addr, int start, std::vector<int> values) {
   const int n = static_cast<int>(values.size());
-  Bytes f{static_cast<std::uint8_t>(addr), 16, static_cast<std::uint8_t>(start >> 8), static_cast<std::uint8_t>(start),
-          static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(2 * n)};
+  Bytes f{static_cast<std::uint8_t>(addr),       16,
+          static_cast<std::uint8_t>(start >> 8), static_cast<std::uint8_t>(start),
+          static_cast<std::uint8_t>(n >> 8),     static_cast<std::uint8_t>(n),
+          static_cast<std::uint8_t>(2 * n)};
   for (int v : values) {
     f.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
     f.push_back(static_cast<std::uint8_t>(v & 0xFF));
@@ -65,8 +68,9 @@ inline Bytes pdu_of(const Bytes& rtu) { return Bytes(rtu.begin() + 1, rtu.end() 
 // A Modbus TCP request: MBAP header (transaction, protocol 0, length, unit) and the PDU.
 inline Bytes mbap(int tid, int unit, const Bytes& pdu) {
   const std::size_t len = pdu.size() + 1;
-  Bytes f{static_cast<std::uint8_t>(tid >> 8), static_cast<std::uint8_t>(tid), 0, 0,
-          static_cast<std::uint8_t>(len >> 8), static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(unit)};
+  Bytes f{
+      static_cast<std::uint8_t>(tid >> 8), static_cast<std::uint8_t>(tid), 0, 0, static_cast<std::uint8_t>(len >> 8),
+      static_cast<std::uint8_t>(len),      static_cast<std::uint8_t>(unit)};
   for (const std::uint8_t b : pdu) f.push_back(b);  // (an insert here trips g++ 12's -Warray-bounds)
   return f;
 }
@@ -98,7 +102,8 @@ struct Line {
     Bytes got;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (got.size() < expect) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
       if (left <= 0) break;
       pollfd p{fd, POLLIN, 0};
       const int rc = ::poll(&p, 1, static_cast<int>(left));
@@ -150,7 +155,8 @@ struct TcpLink {
     Bytes got;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (fd >= 0 && got.size() < expect) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
       if (left <= 0) break;
       pollfd p{fd, POLLIN, 0};
       const int rc = ::poll(&p, 1, static_cast<int>(left));

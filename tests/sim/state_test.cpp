@@ -26,9 +26,18 @@ std::string slurp(const fs::path& p) {
 
 TEST(SimState, SaveLoadRoundTrip) {
   TempDir tmp;
-  DeviceConfig c{.addr = 42, .model = kvl::m_kyr3_dp_hiv, .fw = 407, .jumper = kJumperVoltage, .serial = "SN-77",
-                 .tag = "PT-9", .text = "Trafo | Süd\r\nZeile 2", .settle = SettleMode::oscillate, .settle_reads = 6,
-                 .loop_closed = false, .errors = 0x48, .input_permille = 250};
+  DeviceConfig c{.addr = 42,
+                 .model = kvl::m_kyr3_dp_hiv,
+                 .fw = 407,
+                 .jumper = kJumperVoltage,
+                 .serial = "SN-77",
+                 .tag = "PT-9",
+                 .text = "Trafo | Süd\r\nZeile 2",
+                 .settle = SettleMode::oscillate,
+                 .settle_reads = 6,
+                 .loop_closed = false,
+                 .errors = 0x48,
+                 .input_permille = 250};
   SimDevice d(c);
   d.set_reg(1080, static_cast<std::uint16_t>(-1234));
   d.set_reg(1126, 0x3938);

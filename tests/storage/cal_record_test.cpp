@@ -51,8 +51,8 @@ TEST_F(CalRecord, OneSafeNamePerDeviceAndNoneWithoutASerialNumber) {
     const char* name;  // "" = no record
   } rows[] = {
       {m_vaq21, "12345678", "\\VAQ21_12345678.cal"},
-      {m_vaq21_thcd, "AB1", "\\VAQ21-ThC-D_AB1.cal"},                // zero padding is not part of it
-      {m_vaq20, QByteArray(" \0x/..\0 ", 8), "\\VAQ20_x-...cal"},    // blanks trimmed, "/" made safe
+      {m_vaq21_thcd, "AB1", "\\VAQ21-ThC-D_AB1.cal"},  // zero padding is not part of it
+      {m_vaq20, QByteArray(" \0x/..\0 ", 8), "\\VAQ20_x-...cal"},  // blanks trimmed, "/" made safe
       {m_vaq21, "../../a", "\\VAQ21_..-..-a.cal"},
       {m_vaq21, QByteArray(8, ' '), ""},
       {m_vaq21, QByteArray(8, '\0'), ""},
@@ -112,8 +112,9 @@ TEST_F(CalRecord, RememberedTypeWinsUntilTheDeviceHasItBack) {
 TEST_F(CalRecord, DamagedRecordCountsAsNone) {
   const t_cal_device a{"VAQ21", "26000001"};
   const QString path = dir_ + "/VAQ21_26000001.cal";
-  for (const QByteArray& bytes : {QByteArray("3|\x1A" "0"), container_bytes("x|"), container_bytes(""),
-                                  QByteArray("3|")}) {
+  for (const QByteArray& bytes : {QByteArray("3|\x1A"
+                                             "0"),
+                                  container_bytes("x|"), container_bytes(""), QByteArray("3|")}) {
     SCOPED_TRACE(bytes.toStdString());
     put_bytes(path, bytes);
     EXPECT_EQ(remembered_sens_type(a), std::nullopt);

@@ -6,9 +6,9 @@
 #include <QElapsedTimer>
 
 #include "core/common_data.h"
+#include "core/conversions.h"
 #include "core/device_model.h"
 #include "file_test_helpers.h"
-#include "core/conversions.h"
 #include "storage/config_file.h"
 #include "storage_fixture.h"
 
@@ -190,8 +190,7 @@ TEST_F(ConfigFile, ModeThatIsNoModelBitBecomesModel8) {
 // flag, family flag, subtype code.
 
 QByteArray legacy_payload(const QByteArray& version, const QByteArray& out_num, const QByteArray& variant,
-                          const QByteArray& family, const QByteArray& subtype,
-                          const QByteArray& first = "Typ") {
+                          const QByteArray& family, const QByteArray& subtype, const QByteArray& first = "Typ") {
   QByteArray p = first + "|Kommentar|" + version + "|" + out_num + "|";
   for (int i = 0; i < 1000; ++i) p += QByteArray::number(5000 + i) + "|";
   return p + variant + "|" + family + "|" + subtype + "|";
@@ -202,12 +201,11 @@ TEST_F(ConfigFile, LegacyFilesTakeTheModelOfTheTable) {
     const char *variant, *family, *subtype;
     int mode;
   } rows[] = {
-      {"0", "0", "1001", 1},      {"0", "0", "0", 1},         {"1", "0", "7", 4},
-      {"-3", "0", "1001", 4},     {"0", "1", "1001", 128},    {"0", "5", "x", 128},
-      {"1", "1", "1001", 512},    {"1", "1", "1000", 1024},   {"2", "1", "1006", 1024},
-      {"1", "1", "1002", 2048},   {"1", "2", "1004", 2048},   {"1", "1", "1003", 4096},
-      {"1", "1", "1005", 4096},   {"1", "1", "1007", 256},    {"1", "1", "0", 256},
-      {"1", "1", "kein", 256},    {"1", "1", "", 256},
+      {"0", "0", "1001", 1},    {"0", "0", "0", 1},       {"1", "0", "7", 4},       {"-3", "0", "1001", 4},
+      {"0", "1", "1001", 128},  {"0", "5", "x", 128},     {"1", "1", "1001", 512},  {"1", "1", "1000", 1024},
+      {"2", "1", "1006", 1024}, {"1", "1", "1002", 2048}, {"1", "2", "1004", 2048}, {"1", "1", "1003", 4096},
+      {"1", "1", "1005", 4096}, {"1", "1", "1007", 256},  {"1", "1", "0", 256},     {"1", "1", "kein", 256},
+      {"1", "1", "", 256},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.variant) + "/" + r.family + "/" + r.subtype);
@@ -252,7 +250,7 @@ TEST_F(ConfigFile, LegacyVersionsAndNumbers) {
     bool loads;
     int fw;
   } rows[] = {
-      {legacy_payload("4.0", "20", "0", "0", "0"), false, 0},   // 40 after removing the dot
+      {legacy_payload("4.0", "20", "0", "0", "0"), false, 0},  // 40 after removing the dot
       {legacy_payload("4.00", "20", "0", "0", "0"), true, 400},
       {legacy_payload("3.99", "20", "0", "0", "0"), false, 0},
       {legacy_payload("4..1.2", "20", "0", "0", "0"), true, 412},
@@ -263,7 +261,7 @@ TEST_F(ConfigFile, LegacyVersionsAndNumbers) {
       {legacy_payload("4.12", "20mA", "0", "0", "0"), false, 0},
       {legacy_payload("4.12", "20", "ja", "0", "0"), false, 0},
       {legacy_payload("4.12", "20", "0", "", "0"), false, 0},
-      {legacy_payload("4.12", "20", "0", "0", "0", ""), true, 412},          // empty first field
+      {legacy_payload("4.12", "20", "0", "0", "0", ""), true, 412},  // empty first field
       {legacy_payload("4.12", "20", "0", "0", "0", "\xFE\xFE"), true, 412},  // two characters
       {legacy_payload("4.12", "20", "0", "0", "0", "\xFE "), true, 412},
       {legacy_payload("4.12", "20", "0", "0", "0").left(3000), false, 0},  // too few fields
@@ -324,11 +322,17 @@ TEST_F(ConfigFile, DamagedFilesChangeNothing) {
   } rows[] = {
       {"wrong checksum", wrong_sum, false},
       {"missing 0x1A", no_marker, false},
-      {"checksum not a number", good + "\x1A" "12a", false},
+      {"checksum not a number",
+       good + "\x1A"
+              "12a",
+       false},
       {"truncated", file.left(file.size() / 2), false},
       {"truncated in the checksum", file.left(file.size() - 2), false},
       {"empty", QByteArray(), false},
-      {"only the marker", "\x1A" "0", false},
+      {"only the marker",
+       "\x1A"
+       "0",
+       false},
       {"digits followed by a line break", with_value("17\r\n"), true},
       {"digits followed by a blank", with_value("17 "), true},
       {"blank before digits", with_value(" 17"), true},
@@ -337,7 +341,11 @@ TEST_F(ConfigFile, DamagedFilesChangeNothing) {
       {"beyond 32 bits", with_value("2147483648"), true},
       {"sign alone", with_value("-"), true},
       {"byte above 0x7F in a value", with_value("1\xB2"), true},
-      {"NUL in a value", with_value(QByteArray("1\0" "7", 3)), true},
+      {"NUL in a value",
+       with_value(QByteArray("1\0"
+                             "7",
+                             3)),
+       true},
       {"marker with a second byte above 0x7F", container_bytes("\xFE\xFF" + good.mid(1)), false},
       {"marker only, nothing else", container_bytes("\xFE"), true},
   };

@@ -145,9 +145,8 @@ TEST_F(Export, UnknownControlIsReportedAndItsCellSkipped) {
   EXPECT_TRUE(l.contains("lbl_dev_tag"));
   EXPECT_FALSE(l.join('\n').contains("al2_"));
   EXPECT_EQ(MessageLog::texts(),
-            (std::vector<QString>{"Ctrl not found:txt_dev_tag", "Ctrl not found:grp_al_2",
-                                  "Ctrl not found:grp_al_2", "Ctrl not found:grp_al_2",
-                                  "Ctrl not found:grp_al_2", "Ctrl not found:grp_al_2",
+            (std::vector<QString>{"Ctrl not found:txt_dev_tag", "Ctrl not found:grp_al_2", "Ctrl not found:grp_al_2",
+                                  "Ctrl not found:grp_al_2", "Ctrl not found:grp_al_2", "Ctrl not found:grp_al_2",
                                   "Ctrl not found:grp_al_2"}));
 }
 
@@ -181,19 +180,22 @@ TEST_F(Export, TextsHoldingTheSeparatorOrAQuoteStayOneCell) {
   w.controls["lbl_err_src5"].text = "Relais 1, Relais 2, Relais 3";
   w.controls["cmb_aout_act5"].text = "Alarmwert";
   const QStringList comma = w.lines(',');
-  EXPECT_TRUE(comma.contains("\"Relais 1, Relais 2, Relais 3\",Alarmwert,cmb_rel1_act5,cmb_rel2_act5,cmb_rel3_act5,"
-                             "cmb_rel4_act5"))
+  EXPECT_TRUE(
+      comma.contains("\"Relais 1, Relais 2, Relais 3\",Alarmwert,cmb_rel1_act5,cmb_rel2_act5,cmb_rel3_act5,"
+                     "cmb_rel4_act5"))
       << comma.join('\n').toStdString();
   const QStringList semicolon = w.lines(';');
-  EXPECT_TRUE(semicolon.contains("Relais 1, Relais 2, Relais 3;Alarmwert;cmb_rel1_act5;cmb_rel2_act5;cmb_rel3_act5;"
-                                 "cmb_rel4_act5"));
+  EXPECT_TRUE(
+      semicolon.contains("Relais 1, Relais 2, Relais 3;Alarmwert;cmb_rel1_act5;cmb_rel2_act5;cmb_rel3_act5;"
+                         "cmb_rel4_act5"));
 }
 
 TEST_F(Export, FileHoldsOneBytePerCharacter) {
   const QString path = tmp_.path() + "/liste.csv";
   const QString text = QString::fromUtf8("Größe;5 €;a,b\r\n\r\nx\r\n");
   ASSERT_TRUE(write_export_file(path, text, true));
-  EXPECT_EQ(file_bytes(path), QByteArray("Gr\xF6\xDF" "e;5 ?;a,b\r\n\r\nx\r\n"));
+  EXPECT_EQ(file_bytes(path), QByteArray("Gr\xF6\xDF"
+                                         "e;5 ?;a,b\r\n\r\nx\r\n"));
   ASSERT_TRUE(write_export_file(path, "", true));
   EXPECT_EQ(file_bytes(path), QByteArray());
   EXPECT_TRUE(errors_.isEmpty());

@@ -73,15 +73,12 @@ class MessageLog {
 // Default texts of the messages the file commands show.
 inline const QString kText53 = QString::fromUtf8("Parametersatz wiederhergestellt.");
 inline const QString kText55 = QString::fromUtf8("Konfigurationsdatei fehlerhaft oder nicht kompatibel.");
-inline const QString kText65 =
-    QString::fromUtf8("Wiederherstellungsdatei nicht gefunden. Aktion abgebrochen.");
+inline const QString kText65 = QString::fromUtf8("Wiederherstellungsdatei nicht gefunden. Aktion abgebrochen.");
 inline const QString kText66 = QString::fromUtf8("Datei existiert bereit. Überschreiben?");
-inline const QString kText67 =
-    QString::fromUtf8("Datei kann nicht überschrieben werden. Funktion abgebrochen.");
-inline const QString kText76 = QString::fromUtf8(
-    "Parameter wurden geändert und die Änderungen nicht gespeichert. Trotzdem fortfahren?");
-inline const QString kText77 =
-    QString::fromUtf8("Datei fehlerhaft. Parameter können nicht geladen werden.");
+inline const QString kText67 = QString::fromUtf8("Datei kann nicht überschrieben werden. Funktion abgebrochen.");
+inline const QString kText76 =
+    QString::fromUtf8("Parameter wurden geändert und die Änderungen nicht gespeichert. Trotzdem fortfahren?");
+inline const QString kText77 = QString::fromUtf8("Datei fehlerhaft. Parameter können nicht geladen werden.");
 
 // Parameter count of a model, written out here rather than taken from the table under test.
 inline int expected_count(int model) { return model <= 6 ? 140 : 127; }
@@ -89,11 +86,16 @@ inline int expected_count(int model) { return model <= 6 ? 140 : 127; }
 // A recognisable value for register r of a set: negative ones, large ones and both 32-bit ends.
 inline std::int32_t sample_value(int seed, int r) {
   switch (r % 7) {
-    case 0: return -r * 1000 - seed;
-    case 1: return INT32_MIN + seed;
-    case 2: return INT32_MAX - seed;
-    case 3: return 0;
-    default: return r * 37 + seed * 101;
+    case 0:
+      return -r * 1000 - seed;
+    case 1:
+      return INT32_MIN + seed;
+    case 2:
+      return INT32_MAX - seed;
+    case 3:
+      return 0;
+    default:
+      return r * 37 + seed * 101;
   }
 }
 

@@ -126,8 +126,8 @@ TEST_F(Restore, BlankSerialNumberWritesNothing) {
 TEST_F(Restore, EveryModelAndAnySerialNumberGetsAFileInsideTheWorkDirectory) {
   const QByteArray serials[] = {
       // Distinct after the mapping ("/" and "." would both read "-").
-      "12345678", " 42     ", "a/b", "..", "../../x", "/", "a\\b\x01z", "\x7F\x1B[2J", "x:*?<>|\"",
-      "\xE4\xF6\xFC\xFF", "..\\..\\",
+      "12345678",  " 42     ",         "a/b",      "..", "../../x", "/", "a\\b\x01z", "\x7F\x1B[2J",
+      "x:*?<>|\"", "\xE4\xF6\xFC\xFF", "..\\..\\",
   };
   int files = 0;
   for (int m = 0; m < kModelCount; ++m) {
@@ -181,8 +181,8 @@ TEST_F(Restore, MissingOrDamagedFilesLeaveTheRegistersAlone) {
   bad_value.replace(0, 1, "x");
   const QByteArray damaged[] = {
       good.left(good.size() - 1) + (good.endsWith('0') ? "1" : "0"),  // checksum
-      container_bytes(bad_value),                                     // a value
-      container_bytes("1|2|3|"),                                      // too few values
+      container_bytes(bad_value),  // a value
+      container_bytes("1|2|3|"),  // too few values
   };
   for (const QByteArray& d : damaged) {
     put_bytes(path, d);

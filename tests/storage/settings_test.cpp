@@ -54,12 +54,12 @@ TEST_F(Settings, DefaultsAndBoundsOfEachField) {
       {"x|y|z|w|", {1, 1, 256, 0, "", "9387"}},
       {"7", {7, 1, 256, 0, "", "9387"}},
       {"256|247|1048576|1|", {256, 247, 1048576, 1, "", "9387"}},
-      {"257|248|768|0|", {0, 1, 256, 0, "", "9387"}},        // 768: two model bits
-      {"-1|-5|2097152|1|", {0, 1, 256, 1, "", "9387"}},      // bit 21: no model
-      {"3|17|4|5|", {3, 17, 4, 1, "", "9387"}},              // any other output mode is voltage
+      {"257|248|768|0|", {0, 1, 256, 0, "", "9387"}},  // 768: two model bits
+      {"-1|-5|2097152|1|", {0, 1, 256, 1, "", "9387"}},  // bit 21: no model
+      {"3|17|4|5|", {3, 17, 4, 1, "", "9387"}},  // any other output mode is voltage
       {"3|17|4|0|" + geheim + "|" + geheim + "||||||||", {3, 17, 4, 0, "geheim", "geheim"}},
       {"1|1|1|0||||||||||", {1, 1, 1, 0, "", "9387"}},
-      {"99999999999|1|1|0|", {1, 1, 1, 0, "", "9387"}},      // not a 32-bit integer
+      {"99999999999|1|1|0|", {1, 1, 1, 0, "", "9387"}},  // not a 32-bit integer
   };
   for (const auto& [payload, e] : rows) {
     SCOPED_TRACE(payload.toStdString());
@@ -72,7 +72,8 @@ TEST_F(Settings, DefaultsAndBoundsOfEachField) {
 TEST_F(Settings, MissingOrDamagedFileGivesDefaultsAndTheFamilyParameters) {
   const std::pair<const char*, QByteArray> rows[] = {
       {"missing", QByteArray()},
-      {"wrong checksum", QByteArray("3|17|4|1|||||||||||\x1A" "1")},
+      {"wrong checksum", QByteArray("3|17|4|1|||||||||||\x1A"
+                                    "1")},
       {"empty payload", encode_sum_file(u"")},
       {"truncated", encode_sum_file(u"3|17|4|1|||||||||||").left(8)},
   };
@@ -136,7 +137,9 @@ TEST_F(Settings, EveryPasswordSurvivesSaveAndLoad) {
 TEST_F(Settings, OrdinaryPasswordsKeepTheOldLayout) {
   // An old-layout file written byte by byte: port 3, address 12, model 2 (bit 4), voltage,
   // passwords "geheim ä" and "4711", scrambled with XOR 5 (" " becomes "%", "ä" becomes "á").
-  const QByteArray old_file("3|12|4|1|b`m`lh%\xE1|1244||||||||\x1A" "654859");
+  const QByteArray old_file(
+      "3|12|4|1|b`m`lh%\xE1|1244||||||||\x1A"
+      "654859");
   put_bytes(settings_path(), old_file);
   scribble();
   load_settings();

@@ -75,8 +75,10 @@ class StorageTest : public ::testing::Test {
     return qgetenv(name);
   }
   static void restore_env(const char* name, const std::optional<QByteArray>& value) {
-    if (value) qputenv(name, *value);
-    else qunsetenv(name);
+    if (value)
+      qputenv(name, *value);
+    else
+      qunsetenv(name);
   }
   std::optional<QByteArray> saved_home_, saved_xdg_;
   file_error_hook_t saved_hook_;

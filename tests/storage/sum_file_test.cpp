@@ -26,14 +26,19 @@ TEST_F(Sum, WritesExactBytesAndReadsThemBack) {
     QByteArray bytes;
   };
   const Row rows[] = {
-      {"abc", "abc", QByteArray("abc\x1A" "65441")},
-      {"empty payload", "", QByteArray("\x1A" "0")},
+      {"abc", "abc",
+       QByteArray("abc\x1A"
+                  "65441")},
+      {"empty payload", "",
+       QByteArray("\x1A"
+                  "0")},
       {"Latin-1 and control characters", QString::fromUtf8("ä|\r\n") + QChar(0) + QChar(0x1F),
        QByteArray("\xE4|\r\n\0\x1F\x1A", 7) +
            QByteArray::number(sum_checksum(QString::fromUtf8("ä|\r\n") + QChar(0) + QChar(0x1F)))},
       // 100000 x U+00AA: the sum passes 2^31 and is stored as a negative number.
       {"checksum wraps to negative", latin1_run(0xAA, 100000),
-       QByteArray(100000, '\xAA') + "\x1A" "-2093467296"},
+       QByteArray(100000, '\xAA') + "\x1A"
+                                    "-2093467296"},
   };
   const QString path = tmp_.path() + "/c.cfg";
   for (const Row& r : rows) {
@@ -51,19 +56,31 @@ TEST_F(Sum, DamagedFilesReadAsEmptyWithoutMessage) {
     QByteArray bytes;
   };
   const Row rows[] = {
-      {"line break after the digits", QByteArray("abc\x1A" "65441\r\n")},
-      {"blank after the digits", QByteArray("abc\x1A" "65441 ")},
-      {"blank before the digits", QByteArray("abc\x1A" " 65441")},
-      {"wrong checksum", QByteArray("abc\x1A" "65442")},
-      {"truncated checksum", QByteArray("abc\x1A" "6544")},
+      {"line break after the digits", QByteArray("abc\x1A"
+                                                 "65441\r\n")},
+      {"blank after the digits", QByteArray("abc\x1A"
+                                            "65441 ")},
+      {"blank before the digits", QByteArray("abc\x1A"
+                                             " 65441")},
+      {"wrong checksum", QByteArray("abc\x1A"
+                                    "65442")},
+      {"truncated checksum", QByteArray("abc\x1A"
+                                        "6544")},
       {"no checksum", QByteArray("abc\x1A")},
-      {"lone minus", QByteArray("abc\x1A" "-")},
-      {"non-numeric checksum", QByteArray("abc\x1A" "6544a")},
-      {"hex checksum", QByteArray("abc\x1A" "$FFA1")},
-      {"checksum beyond 32 bits", QByteArray("abc\x1A" "4295032737")},  // 65441 + 2^32
+      {"lone minus", QByteArray("abc\x1A"
+                                "-")},
+      {"non-numeric checksum", QByteArray("abc\x1A"
+                                          "6544a")},
+      {"hex checksum", QByteArray("abc\x1A"
+                                  "$FFA1")},
+      {"checksum beyond 32 bits", QByteArray("abc\x1A"
+                                             "4295032737")},  // 65441 + 2^32
       {"missing 0x1A", QByteArray("abc65441")},
-      {"second 0x1A in the payload", QByteArray("a\x1A" "bc\x1A" "65441")},
-      {"payload changed", QByteArray("abd\x1A" "65441")},
+      {"second 0x1A in the payload", QByteArray("a\x1A"
+                                                "bc\x1A"
+                                                "65441")},
+      {"payload changed", QByteArray("abd\x1A"
+                                     "65441")},
       {"empty file", QByteArray()},
       {"binary noise", QByteArray("\x00\xFF\x1A\x00\x01", 5)},
   };
@@ -78,7 +95,8 @@ TEST_F(Sum, DamagedFilesReadAsEmptyWithoutMessage) {
 
 TEST_F(Sum, LenientPartsOfTheChecksumText) {
   const QString path = tmp_.path() + "/l.cfg";
-  put_bytes(path, QByteArray("abc\x1A" "065441"));  // leading zero: still the same number
+  put_bytes(path, QByteArray("abc\x1A"
+                             "065441"));  // leading zero: still the same number
   EXPECT_EQ(read_sum_file(path), "abc");
 }
 
@@ -145,8 +163,7 @@ TEST_F(Sum, FailedWriteKeepsOldFileAndReports) {
          return dir + "/link.cfg";
        },
        ENOENT},
-      {"character above U+00FF", QString::fromUtf8("Preis 5 €"), [](const QString& dir) { return dir + "/x.cfg"; },
-       0},
+      {"character above U+00FF", QString::fromUtf8("Preis 5 €"), [](const QString& dir) { return dir + "/x.cfg"; }, 0},
       // The disk fills up in the middle of the write.
       {"disk full", QString(200000, QChar(u'q')),
        [](const QString& dir) {

@@ -34,16 +34,17 @@ TEST(WindowPlacePayload, OnlyFiveNumbersWithAPositiveSizeCount) {
   };
   const row rows[] = {
       {"10|20|800|600|0|", true},
-      {"10|20|800|600|1", true},        // the closing bar may be missing
-      {"10|20|800|600|", false},        // the maximised flag is missing
-      {"10|20|0|600|0|", false},        // no width
-      {"10|20|800|-5|0|", false},       // negative height
-      {"10|20|800|600|2|", false},      // flag is 0 or 1
-      {"1e3|20|800|600|0|", false},     // not a plain number
+      {"10|20|800|600|1", true},  // the closing bar may be missing
+      {"10|20|800|600|", false},  // the maximised flag is missing
+      {"10|20|0|600|0|", false},  // no width
+      {"10|20|800|-5|0|", false},  // negative height
+      {"10|20|800|600|2|", false},  // flag is 0 or 1
+      {"1e3|20|800|600|0|", false},  // not a plain number
       {"10|20|800|9999999|0|", false},  // larger than any screen
       {"", false},
   };
-  for (const row& r : rows) EXPECT_EQ(parse_window_place(QString::fromLatin1(r.payload)).has_value(), r.ok) << r.payload;
+  for (const row& r : rows)
+    EXPECT_EQ(parse_window_place(QString::fromLatin1(r.payload)).has_value(), r.ok) << r.payload;
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ QStringList folders_below(const QString& root) {
 
 TEST_F(WorkDir, CreatesEachLevelAndNormalisesTheText) {
   struct Row {
-    QString text;       // as a language pack gives it
-    QString work_dir;   // afterwards
+    QString text;  // as a language pack gives it
+    QString work_dir;  // afterwards
     QStringList folders;  // below the per-user folder
   };
   const Row rows[] = {
@@ -33,7 +33,8 @@ TEST_F(WorkDir, CreatesEachLevelAndNormalisesTheText) {
       {"\\Firma\\Werkzeug\\", "\\Firma\\Werkzeug", {"Firma", "Firma/Werkzeug"}},
       {"Firma\\\\Werkzeug", "\\Firma\\Werkzeug", {"Firma", "Firma/Werkzeug"}},  // empty part skipped
       {"Einzeln", "\\Einzeln", {"Einzeln"}},
-      {QString::fromUtf8("\\Größe\\Maß"), QString::fromUtf8("\\Größe\\Maß"),
+      {QString::fromUtf8("\\Größe\\Maß"),
+       QString::fromUtf8("\\Größe\\Maß"),
        {QString::fromUtf8("Größe"), QString::fromUtf8("Größe/Maß")}},
       {"\\.hidden\\...\\a b", "\\.hidden\\...\\a b", {".hidden", ".hidden/...", ".hidden/.../a b"}},
   };
@@ -52,8 +53,8 @@ TEST_F(WorkDir, CreatesEachLevelAndNormalisesTheText) {
 
 TEST_F(WorkDir, DotComponentsAndBlockedFoldersFail) {
   const QString texts[] = {
-      "..",     "\\..\\evil",   "Firma\\.\\Werkzeug", "Firma\\..",        ".",
-      "a/b",    "..\\..\\etc",  "\\../evil",          QString("a") + QChar(0) + "b",
+      "..",          "\\..\\evil", "Firma\\.\\Werkzeug",          "Firma\\..", ".", "a/b",
+      "..\\..\\etc", "\\../evil",  QString("a") + QChar(0) + "b",
   };
   for (const QString& t : texts) {
     SCOPED_TRACE(t.toStdString());
@@ -119,8 +120,8 @@ TEST_F(WorkDir, WorkFilesLiveInTheWorkDirectory) {
 TEST_F(WorkDir, NamesCannotLeaveTheWorkDirectory) {
   const QString dir = make_work_dir();
   put_bytes(config_ + "/Halvorn/outside.cfg", encode_sum_file(u"secret"));
-  for (const QString& name : {QString("\\..\\outside.cfg"), QString("\\../outside.cfg"), QString("\\.."),
-                              QString("\\"), QString(), QString("\\a\\b"), QString("\\a/b"), QString("\\.")}) {
+  for (const QString& name : {QString("\\..\\outside.cfg"), QString("\\../outside.cfg"), QString("\\.."), QString("\\"),
+                              QString(), QString("\\a\\b"), QString("\\a/b"), QString("\\.")}) {
     SCOPED_TRACE(name.toStdString());
     errors_.clear();
     EXPECT_EQ(work_file_path(name), QString());

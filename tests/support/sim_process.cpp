@@ -46,11 +46,16 @@ bool parse_entry(const std::string& line, SimLogEntry& e) {
       e.t_ms = std::atoll(val.c_str());
     } else {
       const int v = std::atoi(val.c_str());
-      if (key == "seq") e.seq = v;
-      else if (key == "addr") e.addr = v;
-      else if (key == "fn") e.fn = v;
-      else if (key == "start") e.start = v;
-      else if (key == "count") e.count = v;
+      if (key == "seq")
+        e.seq = v;
+      else if (key == "addr")
+        e.addr = v;
+      else if (key == "fn")
+        e.fn = v;
+      else if (key == "start")
+        e.start = v;
+      else if (key == "count")
+        e.count = v;
     }
     ++fields;
   }
@@ -63,7 +68,8 @@ SimEndpoint parse_endpoint(const std::string& text) {
   const auto colon = text.rfind(':');
   if (colon == std::string::npos) return ep;
   ep.host = text.substr(0, colon);
-  if (ep.host.size() >= 2 && ep.host.front() == '[' && ep.host.back() == ']') ep.host = ep.host.substr(1, ep.host.size() - 2);
+  if (ep.host.size() >= 2 && ep.host.front() == '[' && ep.host.back() == ']')
+    ep.host = ep.host.substr(1, ep.host.size() - 2);
   ep.port = std::atoi(text.c_str() + colon + 1);
   return ep;
 }
@@ -231,7 +237,8 @@ std::vector<SimLogEntry> SimProcess::log() {
 
 std::vector<int> SimProcess::regs(int addr, int reg, int count) {
   std::vector<int> v;
-  const std::string a = command("get " + std::to_string(addr) + " " + std::to_string(reg) + " " + std::to_string(count));
+  const std::string a =
+      command("get " + std::to_string(addr) + " " + std::to_string(reg) + " " + std::to_string(count));
   if (a.rfind("OK", 0) != 0) return v;
   std::istringstream in(a.substr(2));
   int x;

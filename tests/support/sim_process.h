@@ -25,9 +25,9 @@ struct SimLogEntry {
   int start = 0;
   int count = 0;
   std::vector<int> values;  // written values of a function-16 request (unsigned 16-bit)
-  std::string result;       // "ok", "exception:N", "silence", "bad_crc", "noise", "echo", "truncate",
-                            // "vanish", "no_device", "broadcast", "bad_request_crc", "garbage",
-                            // "close_mid_answer"
+  std::string result;  // "ok", "exception:N", "silence", "bad_crc", "noise", "echo", "truncate",
+                       // "vanish", "no_device", "broadcast", "bad_request_crc", "garbage",
+                       // "close_mid_answer"
   std::string via = "line";  // where the request came from: "line", "tcp-rtu", "mbtcp"
 };
 
@@ -39,9 +39,9 @@ struct SimEndpoint {
 
 // Which gateways start() opens, on free ports of 127.0.0.1.
 struct SimGateways {
-  bool tcp_rtu = true;       // --tcp-rtu: the line's bytes over TCP
-  bool mbtcp = true;         // --tcp-mbtcp: Modbus TCP
-  int timeout_ms = 0;        // --gateway-timeout (0: the simulator's default)
+  bool tcp_rtu = true;  // --tcp-rtu: the line's bytes over TCP
+  bool mbtcp = true;  // --tcp-mbtcp: Modbus TCP
+  int timeout_ms = 0;  // --gateway-timeout (0: the simulator's default)
 };
 
 class SimProcess {
@@ -87,11 +87,11 @@ class SimProcess {
   bool read_line(int fd, std::string& buf, std::string& line, int timeout_ms);
 
   int pid_ = -1;
-  int out_fd_ = -1;      // the simulator's standard output
-  int ctl_fd_ = -1;      // control socket
+  int out_fd_ = -1;  // the simulator's standard output
+  int ctl_fd_ = -1;  // control socket
   std::string out_buf_;
   std::string ctl_buf_;
-  std::string dir_;      // temporary folder of the control socket
+  std::string dir_;  // temporary folder of the control socket
   std::string pty_path_;
   SimEndpoint tcp_rtu_;
   SimEndpoint mbtcp_;

@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 #include "texts/lang_pack.h"
 #include "texts/text_table.h"
@@ -109,8 +109,8 @@ const QString kChecksumBad = QStringLiteral("Language file read failed! Check su
 
 TEST(PackChecksum, FollowsTheLineAndPositionRule) {
   EXPECT_EQ(pack_checksum({}), 0u);
-  EXPECT_EQ(pack_checksum({QStringLiteral("Ab")}), 65u + 98u);            // first line: plain sum
-  EXPECT_EQ(pack_checksum({QString(), QStringLiteral("Ab")}), 160u);       // (65^1) + (98^2)
+  EXPECT_EQ(pack_checksum({QStringLiteral("Ab")}), 65u + 98u);  // first line: plain sum
+  EXPECT_EQ(pack_checksum({QString(), QStringLiteral("Ab")}), 160u);  // (65^1) + (98^2)
   EXPECT_EQ(pack_checksum({QString(), QString(), QStringLiteral("abc")}),  // (97^2)+(98^4)+(99^6)
             unsigned((97 ^ 2) + (98 ^ 4) + (99 ^ 6)));
   EXPECT_EQ(pack_checksum({QStringLiteral("ä")}), 0xE4u);
@@ -139,7 +139,8 @@ TEST(PackSplit, SplitsAtEveryKindOfLineBreak) {
       {QStringLiteral("a"), {QStringLiteral("a")}},
       {QStringLiteral("a\r\n"), {QStringLiteral("a")}},
       {QStringLiteral("a\r\n\r\n"), {QStringLiteral("a"), QString()}},
-      {QStringLiteral("a\rb\nc\r\nd"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
+      {QStringLiteral("a\rb\nc\r\nd"),
+       {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
       {QStringLiteral("\n\r"), {QString(), QString()}},  // LF, then a lone CR
       {QStringLiteral("\r\n"), {QString()}},
       {QStringLiteral(" x \t"), {QStringLiteral(" x \t")}},  // no trimming
@@ -193,7 +194,7 @@ TEST_F(LangPack, AcceptsEveryLineBreakStyleAndAMissingBom) {
 
 TEST_F(LangPack, WrongLineCountsAreRefused) {
   const QStringList texts = sample_texts();
-  QStringList short_pack = with_checksum(texts.mid(0, 639));            // 640 lines
+  QStringList short_pack = with_checksum(texts.mid(0, 639));  // 640 lines
   QStringList long_pack = with_checksum(texts) << QStringLiteral("x");  // 642 lines
   expect_refused(pack_bytes(short_pack), kCountMismatch);
   expect_refused(pack_bytes(long_pack), kCountMismatch);
@@ -211,8 +212,9 @@ TEST_F(LangPack, ChecksumLineMustMatchExactly) {
   while (!format_pack_checksum(pack_checksum(texts)).contains(QRegularExpression(QStringLiteral("[A-F]"))))
     texts[8] += QLatin1Char('x');
   const QString sum = format_pack_checksum(pack_checksum(texts));
-  const QString bad_lines[] = {sum.toLower(), sum + QLatin1Char(' '), QLatin1Char(' ') + sum, sum.mid(1),
-                               QStringLiteral("0") + sum, QStringLiteral("00000000"), QString()};
+  const QString bad_lines[] = {sum.toLower(), sum + QLatin1Char(' '),    QLatin1Char(' ') + sum,
+                               sum.mid(1),    QStringLiteral("0") + sum, QStringLiteral("00000000"),
+                               QString()};
   for (const QString& line : bad_lines) {
     SCOPED_TRACE(line.toStdString());
     expect_refused(pack_bytes(QStringList(texts) << line), kChecksumBad);
@@ -398,7 +400,8 @@ TEST_F(LangPack, AddedRowsKeepTheirGermanTextAndStayOutOfTheExport) {
 
 TEST_F(LangPack, ChecksumWriterAcceptsTextsWithOrWithoutAChecksumLine) {
   const QStringList texts = sample_texts();
-  const QString with_line = write(QStringLiteral("a.lngpack"), pack_bytes(QStringList(texts) << QStringLiteral("deadbeef")));
+  const QString with_line =
+      write(QStringLiteral("a.lngpack"), pack_bytes(QStringList(texts) << QStringLiteral("deadbeef")));
   const QString without = write(QStringLiteral("b.lngpack"), pack_bytes(texts, QStringLiteral("\n"), QString(), false));
   for (const QString& p : {with_line, without}) {
     QString error;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/common_data.h"
-#include "core/device_model.h"
 #include "core/conversions.h"
+#include "core/device_model.h"
 #include "texts/text_table.h"
 
 using namespace kvl;
@@ -70,8 +70,8 @@ TEST_F(TextTable, HasExactly640RowsAndEveryAreaStartsAndEndsWhereThePacksExpect)
       {440, "cmd_ok", "OK", 442, "cmd_yes"},
       {443, "scan_dev_caption", "Angeschlossene Geräte...", 450, "spare"},
       {451, "sensor_text_00",
-       "Max. Messbereich: 100 bis +1800 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)",
-       511, "sensor_text_60"},
+       "Max. Messbereich: 100 bis +1800 °C|JP5, JP8 und JP9 schließen|JP6 öffnen|Eingang: Klemme  17(+) und 18(-)", 511,
+       "sensor_text_60"},
       {512, "sensor_names_00", "TC Pt30%Rh/Pt Typ B", 541, "sensor_names_29"},
       {542, "mesage_text_00", "Sensortyp für die Kalibrierung ungültig", 639, "mesage_text_97"},
   };
@@ -130,12 +130,11 @@ TEST_F(TextTable, ReservedRowsAreExactlyTheListedRuns) {
   struct run {
     int first, last, window;
   };
-  const run runs[] = {{6, 6, 4},       {17, 19, 0},    {25, 27, 0},    {35, 37, 0},    {49, 54, 0},
-                      {66, 71, 0},     {81, 83, 0},    {91, 96, 0},    {109, 114, 0},  {126, 131, 0},
-                      {143, 148, 0},   {160, 165, 0},  {168, 170, 0},  {247, 251, 0},  {277, 282, 0},
-                      {312, 317, 0},   {337, 337, 0},  {340, 340, 0},  {347, 352, 0},  {361, 363, 0},
-                      {371, 371, 0},   {379, 381, 0},  {388, 390, 0},  {396, 398, 0},  {401, 403, 0},
-                      {416, 418, 0},   {437, 439, 0},  {448, 450, 1}};
+  const run runs[] = {{6, 6, 4},     {17, 19, 0},   {25, 27, 0},   {35, 37, 0},   {49, 54, 0},   {66, 71, 0},
+                      {81, 83, 0},   {91, 96, 0},   {109, 114, 0}, {126, 131, 0}, {143, 148, 0}, {160, 165, 0},
+                      {168, 170, 0}, {247, 251, 0}, {277, 282, 0}, {312, 317, 0}, {337, 337, 0}, {340, 340, 0},
+                      {347, 352, 0}, {361, 363, 0}, {371, 371, 0}, {379, 381, 0}, {388, 390, 0}, {396, 398, 0},
+                      {401, 403, 0}, {416, 418, 0}, {437, 439, 0}, {448, 450, 1}};
   std::set<int> expected;
   for (const run& r : runs) {
     for (int i = r.first; i <= r.last; ++i) {
@@ -201,8 +200,7 @@ TEST_F(TextTable, RowsCarryTheirKindNumberLevelAndMask) {
   }
   // Level 3 is on the calibration buttons and nowhere else.
   const std::set<int> level3 = {259, 262, 272, 275, 287, 290, 294, 297, 301, 304, 308, 311, 322, 325, 327, 335, 336};
-  for (int i = 0; i < kTextRows; ++i)
-    EXPECT_EQ(lbl_tab[i].req_level, level3.count(i) ? 3 : 0) << "row " << i;
+  for (int i = 0; i < kTextRows; ++i) EXPECT_EQ(lbl_tab[i].req_level, level3.count(i) ? 3 : 0) << "row " << i;
   // No hint rows; no line breaks other than "|" in any default text.
   for (int i = 0; i < kTextRows; ++i) {
     EXPECT_NE(lbl_tab[i].kind, tk_hint) << "row " << i;
@@ -265,7 +263,8 @@ const char* const kMessages[98] = {
     /* 22 */ "Verbindungsaufbau...",
     /* 23 */ "",
     /* 24 */ "Bestehende Parameter werden überschrieben. Trotzdem fortfahren?",
-    /* 25 */ "Programmierung nicht möglich!\r\nDas im Programm ausgewählte Ausgangssignal Strom (mA) oder Spannung (V) und die Jumperstellungen von JP1/2+JP3/4 auf dem Gerät sind nicht identisch.",
+    /* 25 */
+    "Programmierung nicht möglich!\r\nDas im Programm ausgewählte Ausgangssignal Strom (mA) oder Spannung (V) und die Jumperstellungen von JP1/2+JP3/4 auf dem Gerät sind nicht identisch.",
     /* 26 */ "Der Parametersatz des Gerätes mit der Serien-Nr.:",
     /* 27 */ "wird überschrieben mit dem zuvor ausgelesenen Parametersatz des Gerätes mit der Serien-Nr.:",
     /* 28 */ "Trotzdem fortfahren?",
@@ -333,8 +332,10 @@ const char* const kMessages[98] = {
     /* 90 */ "Neues Passwort stimmt mit der Passwortwiederholung nicht überein!",
     /* 91 */ "Altes Passwort falsch!",
     /* 92 */ "",
-    /* 93 */ "ACHTUNG! Mit einer Änderung der Kommaeinstellung wird auch die Kommastelle des Alarmwertes in der Maske \"Alarmausgänge\" verschoben.",
-    /* 94 */ "Thermoelement loop not correctly closed. Close thermoelement loop with 1kOhm resistor. Thermolement loop calibration failed.",
+    /* 93 */
+    "ACHTUNG! Mit einer Änderung der Kommaeinstellung wird auch die Kommastelle des Alarmwertes in der Maske \"Alarmausgänge\" verschoben.",
+    /* 94 */
+    "Thermoelement loop not correctly closed. Close thermoelement loop with 1kOhm resistor. Thermolement loop calibration failed.",
     /* 95 */ "Messung läuft...",
     /* 96 */ "Kalibrierung",
     /* 97 */ "Abbrechen",
@@ -446,20 +447,27 @@ TEST_F(TextTable, FamilyMasksChooseTheRowForTheCurrentModel) {
 
 TEST_F(TextTable, CalibrationGroupCaptionFollowsTheModel) {
   const char* expected[kModelCount] = {
-      "", "", "", "", "", "", "",                        // vaq: no row applies
-      "Stromsignal +/- 20mA", "Stromsignal +/- 20mA",    // QOR20, QOR21
-      "Spannungssignal 0..1600V",                        // KYR-DX
-      "Spannungssignal 0..80mV",                         // KYR-DV
-      "Spannungssignal +/- 300V",                        // KYR-DP-LoV
-      "Spannungssignal +/- 1100V",                       // KYR-DP-HiV
-      "Spannungssignal +/- 10V",                         // KYR3-DP LoV
-      "Spannungssignal +/- 300V",                        // KYR3-DP HiV
-      "Spannungssignal 0..120V",                         // KYR3-DX LoV
-      "Spannungssignal 0..300V",                         // KYR3-DX AC
-      "Spannungssignal 0..1100V",                        // KYR3-DX HiV
-      "Spannungssignal 0..1600V",                        // KYR4-DX DC
-      "Spannungssignal 0..1600V",                        // KYR4-DX AC
-      "Spannungssignal +/- 1100V",                       // KYR4-DP
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",  // vaq: no row applies
+      "Stromsignal +/- 20mA",
+      "Stromsignal +/- 20mA",  // QOR20, QOR21
+      "Spannungssignal 0..1600V",  // KYR-DX
+      "Spannungssignal 0..80mV",  // KYR-DV
+      "Spannungssignal +/- 300V",  // KYR-DP-LoV
+      "Spannungssignal +/- 1100V",  // KYR-DP-HiV
+      "Spannungssignal +/- 10V",  // KYR3-DP LoV
+      "Spannungssignal +/- 300V",  // KYR3-DP HiV
+      "Spannungssignal 0..120V",  // KYR3-DX LoV
+      "Spannungssignal 0..300V",  // KYR3-DX AC
+      "Spannungssignal 0..1100V",  // KYR3-DX HiV
+      "Spannungssignal 0..1600V",  // KYR4-DX DC
+      "Spannungssignal 0..1600V",  // KYR4-DX AC
+      "Spannungssignal +/- 1100V",  // KYR4-DP
   };
   for (int model = 0; model < kModelCount; ++model) {
     use_model(model);
@@ -489,8 +497,8 @@ TEST_F(TextTable, InputUnitComesFromTheSensorOrTheModel) {
   const struct {
     int code;
     const char* unit;
-  } sensors[] = {{0, "°C"}, {11, "°C"}, {12, "Ohm"}, {17, "Ohm"}, {18, "V"}, {19, "mA"}, {20, "mV"},
-                 {-3, "°C"}, {25, "mV"}};
+  } sensors[] = {{0, "°C"},  {11, "°C"}, {12, "Ohm"}, {17, "Ohm"}, {18, "V"},
+                 {19, "mA"}, {20, "mV"}, {-3, "°C"},  {25, "mV"}};
   for (const auto& s : sensors) {
     dev_regs[kParamBase + 99] = s.code;
     EXPECT_EQ(caption("lbl_vaq_meas_beg_u"), q(s.unit)) << s.code;
@@ -574,7 +582,7 @@ TEST_F(TextTable, SensorNamesAndHintsGoThroughTheModelsNumberTables) {
       {m_vaq21_ni120, 11, "Ni-120 4-Lt.-Schaltung", "Max. Messbereich: -70 bis +300 °C"},
       {m_vaq21_thxk, 8, "TC Cr/Co Typ XK", "Max. Messbereich: 0 bis +800 °C"},
       {m_vaq21, 25, "mV-Signal (-35mV/70mV)", "Max. Messbereich: -35 bis +70 mV"},  // clamped to 20
-      {m_vaq21, -4, "TC Pt30%Rh/Pt Typ B", "Max. Messbereich: 100 bis +1800 °C"},   // clamped to 0
+      {m_vaq21, -4, "TC Pt30%Rh/Pt Typ B", "Max. Messbereich: 100 bis +1800 °C"},  // clamped to 0
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.model << "/" << c.code);
@@ -584,9 +592,8 @@ TEST_F(TextTable, SensorNamesAndHintsGoThroughTheModelsNumberTables) {
   }
   // A hint of four lines ends with one extra line break.
   use_model(m_vaq21);
-  EXPECT_EQ(sensor_info_text(0),
-            q("Max. Messbereich: 100 bis +1800 °C\r\nJP5, JP8 und JP9 schließen\r\nJP6 öffnen\r\n"
-              "Eingang: Klemme  17(+) und 18(-)\r\n"));
+  EXPECT_EQ(sensor_info_text(0), q("Max. Messbereich: 100 bis +1800 °C\r\nJP5, JP8 und JP9 schließen\r\nJP6 öffnen\r\n"
+                                   "Eingang: Klemme  17(+) und 18(-)\r\n"));
   for (int model = m_qor20; model < kModelCount; ++model) {
     use_model(model);
     EXPECT_EQ(sensor_name_text(0), QString()) << model;

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,21 +20,19 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
-#include <QCoreApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 #include <memory>
 
 #include "core/common_data.h"
 #include "core/param_tab.h"
-#include "texts/text_table.h"
-#include "ui/access.h"
 #include "storage/config_file.h"
 #include "storage/work_dir.h"
 #include "test_env.h"
+#include "texts/text_table.h"
+#include "ui/access.h"
 #include "ui/dlg_box.h"
 #include "ui/file_dialogs.h"
 #include "ui/main_form.h"
@@ -69,20 +69,19 @@ TEST_F(AccessTest, LevelFromPasswords) {
     int level;
   };
   const Case cases[] = {
-      {"", "", "9387", 1},          // start: nothing entered, no level-1 password
-      {"", "geheim", "9387", 0},    // a level-1 password is set
+      {"", "", "9387", 1},  // start: nothing entered, no level-1 password
+      {"", "geheim", "9387", 0},  // a level-1 password is set
       {"9387", "", "9387", 2},
       {"geheim", "geheim", "9387", 1},
       {"Geheim", "geheim", "9387", 0},  // case-sensitive
-      {"geheim ", "geheim", "9387", 0}, // whole strings
+      {"geheim ", "geheim", "9387", 0},  // whole strings
       {"938", "", "9387", 0},
-      {"x", "x", "x", 2},           // one password for both levels: level 2 wins
-      {"", "", "", 2},              // pass_2 emptied during the run
+      {"x", "x", "x", 2},  // one password for both levels: level 2 wins
+      {"", "", "", 2},  // pass_2 emptied during the run
       {"abc", "", "", 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(derive_access_level(QString::fromUtf8(c.current), QString::fromUtf8(c.p1),
-                                  QString::fromUtf8(c.p2)),
+    EXPECT_EQ(derive_access_level(QString::fromUtf8(c.current), QString::fromUtf8(c.p1), QString::fromUtf8(c.p2)),
               c.level)
         << c.current << " / " << c.p1 << " / " << c.p2;
 }
@@ -117,8 +116,7 @@ TEST_F(AccessTest, StatusTextAndProgramCommands) {
   common_setup.acc_level = 1;
   EXPECT_EQ(access_status_text(), QStringLiteral("Zugriffsebene: Parametrieren"));
   common_setup.cfg_loaded = false;
-  EXPECT_EQ(access_status_text(),
-            QStringLiteral("Keine Konfiguration geladen. Editieren nicht möglich."));
+  EXPECT_EQ(access_status_text(), QStringLiteral("Keine Konfiguration geladen. Editieren nicht möglich."));
 
   struct Case {
     int level;
@@ -136,8 +134,7 @@ TEST_F(AccessTest, StatusTextAndProgramCommands) {
       {1, true, false, {false, false, false}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(program_cmd_state(c.level, c.cfg, c.port), c.cmds)
-        << c.level << " " << c.cfg << " " << c.port;
+    EXPECT_EQ(program_cmd_state(c.level, c.cfg, c.port), c.cmds) << c.level << " " << c.cfg << " " << c.port;
 }
 
 TEST_F(AccessTest, RequiredLevelsComeFromTheTwoTables) {
@@ -166,16 +163,16 @@ TEST_F(AccessTest, RequiredLevelsComeFromTheTwoTables) {
 // window uses.
 struct TestWindow {
   QMainWindow win;
-  QLineEdit* param_edit;      // required 2
-  QLineEdit* cal_edit;        // required 3
-  QComboBox* param_combo;     // required 2
-  QCheckBox* param_check;     // required 2
-  QScrollBar* cal_scroll;     // required 3, on a tab page
-  QPushButton* cal_button;    // required 3 (text table)
+  QLineEdit* param_edit;  // required 2
+  QLineEdit* cal_edit;  // required 3
+  QComboBox* param_combo;  // required 2
+  QCheckBox* param_check;  // required 2
+  QScrollBar* cal_scroll;  // required 3, on a tab page
+  QPushButton* cal_button;  // required 3 (text table)
   QPushButton* plain_button;  // required 0
-  QLabel* plain_label;        // required 0
-  QLineEdit* exempt_edit;     // governed name inside an "x" panel
-  QProgressBar* gauge;        // never touched
+  QLabel* plain_label;  // required 0
+  QLineEdit* exempt_edit;  // governed name inside an "x" panel
+  QProgressBar* gauge;  // never touched
   QPushButton* save_prog;
   QComboBox* com;
   QAction* save;
@@ -259,8 +256,8 @@ TEST_F(AccessTest, WalkSetsGovernedControlsOnly) {
 
   // no configuration: every governed control off
   apply_access_levels(&t.win, [](int req) { return access_enabled(req, 2, false); });
-  for (QWidget* w : std::initializer_list<QWidget*>{t.param_edit, t.param_combo, t.param_check,
-                                                    t.cal_edit, t.cal_scroll, t.cal_button})
+  for (QWidget* w : std::initializer_list<QWidget*>{t.param_edit, t.param_combo, t.param_check, t.cal_edit,
+                                                    t.cal_scroll, t.cal_button})
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_TRUE(t.plain_label->isEnabled());
 }
@@ -287,7 +284,7 @@ TEST_F(AccessTest, UpdateAccessStateFollowsPasswordsConfigurationAndPort) {
   };
   const Step steps[] = {
       {false, "", 1, 40, false, false, {false, false, false}},  // fresh start, no file
-      {true, "", 1, 42, true, false, {true, true, false}},      // configuration read
+      {true, "", 1, 42, true, false, {true, true, false}},  // configuration read
       {true, "9387", 2, 43, true, true, {true, true, true}},
       {true, "falsch", 0, 41, false, false, {false, false, false}},
       {true, "", 1, 42, true, false, {true, true, false}},
@@ -305,9 +302,7 @@ TEST_F(AccessTest, UpdateAccessStateFollowsPasswordsConfigurationAndPort) {
     EXPECT_EQ(t.param_edit->isEnabled(), s.params);
     EXPECT_EQ(t.cal_button->isEnabled(), s.calib);
     EXPECT_EQ(t.cal_scroll->isEnabled(), s.calib);
-    EXPECT_EQ((t_program_cmds{t.save_prog->isEnabled(), t.prog_param->isEnabled(),
-                              t.prog_cal->isEnabled()}),
-              s.cmds);
+    EXPECT_EQ((t_program_cmds{t.save_prog->isEnabled(), t.prog_param->isEnabled(), t.prog_cal->isEnabled()}), s.cmds);
   }
 
   // no port selected: no program command at any level, the rest as before
@@ -352,7 +347,7 @@ TEST_F(AccessTest, CheckNewPassword) {
       {"9387", "9388", "neu", "neu", false, 91},
       {"9387", "9387", "neu", "Neu", false, 90},
       {"9387", "falsch", "a", "b", false, 91},  // the stored password is checked first
-      {"", "", "", "", true, -1},               // empty passwords are allowed
+      {"", "", "", "", true, -1},  // empty passwords are allowed
       {"", "", "x", "", false, 90},
       {"9387", "", "neu", "neu", false, 91},
   };
@@ -518,8 +513,8 @@ TEST_F(RealWindowAccessTest, PasswordChangeThroughTheMenuRederivesTheLevelAtOnce
   ASSERT_EQ(common_setup.acc_level, 2);
 
   // Fills the change dialog like a user and ends it with `button`.
-  const auto change = [&](const char* menu_item, const QString& current, const QString& neu,
-                          const QString& repeat, bool confirm) {
+  const auto change = [&](const char* menu_item, const QString& current, const QString& neu, const QString& repeat,
+                          bool confirm) {
     QTimer::singleShot(0, [=] {
       Tpass_chg& d = pass_chg();
       QTest::keyClicks(d.txt_curr_pass, current);
@@ -544,7 +539,7 @@ TEST_F(RealWindowAccessTest, PasswordChangeThroughTheMenuRederivesTheLevelAtOnce
   EXPECT_EQ(answers_->last().message, msg_text(89));
   EXPECT_EQ(common_setup.pass_2, QStringLiteral("neu"));
   EXPECT_EQ(common_setup.current_pass, QStringLiteral("9387"));  // not changed by the change
-  EXPECT_EQ(common_setup.acc_level, 0);                          // dropped at once
+  EXPECT_EQ(common_setup.acc_level, 0);  // dropped at once
   EXPECT_EQ(form_->status_panel(2)->text(), msg_text(41));
   EXPECT_FALSE(tag_field->isEnabled());
 

@@ -22,17 +22,17 @@
 #include <QTimer>
 #include <functional>
 
-#include "ui/calib_in.h"
 #include "core/common_data.h"
-#include "ui/scan_devices.h"
 #include "storage/settings.h"
 #include "storage/sum_file.h"
 #include "storage/work_dir.h"
 #include "texts/text_table.h"
 #include "ui/about_box.h"
+#include "ui/calib_in.h"
 #include "ui/dlg_box.h"
 #include "ui/pass_chg.h"
 #include "ui/pass_enter.h"
+#include "ui/scan_devices.h"
 
 namespace kvl {
 
@@ -47,7 +47,6 @@ void ensure_test_app() {
 }
 
 namespace {
-
 
 // ---------------------------------------------------------------------------
 // Acting like a user on a modal dialog
@@ -76,11 +75,9 @@ void press(QWidget* window, int k) {
 void click(QAbstractButton* b) {
   const QPointF pos(b->width() / 2.0, b->height() / 2.0);
   const QPointF global = b->mapToGlobal(pos);
-  QMouseEvent down(QEvent::MouseButtonPress, pos, global, Qt::LeftButton, Qt::LeftButton,
-                   Qt::NoModifier);
+  QMouseEvent down(QEvent::MouseButtonPress, pos, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(b, &down);
-  QMouseEvent up(QEvent::MouseButtonRelease, pos, global, Qt::LeftButton, Qt::NoButton,
-                 Qt::NoModifier);
+  QMouseEvent up(QEvent::MouseButtonRelease, pos, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(b, &up);
 }
 
@@ -133,9 +130,7 @@ class DialogsTest : public ::testing::Test {
     // Other tests look the about box and the scan dialog up among the top-level windows by
     // name; the next user of ours creates them afresh.
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == QLatin1String("AboutBox") ||
-          w->objectName() == QLatin1String("scan_devices"))
-        delete w;
+      if (w->objectName() == QLatin1String("AboutBox") || w->objectName() == QLatin1String("scan_devices")) delete w;
   }
   t_common_setup saved_;
 };
@@ -149,13 +144,13 @@ TEST_F(DialogsTest, WidthRuleAndButtonPlaces) {
     int width, ok_left, yes_left, abort_left;
   };
   const Case cases[] = {
-      {form_error, 40, 100, 250, 63, 0, 0},      // narrow error: minimum width, centred OK
+      {form_error, 40, 100, 250, 63, 0, 0},  // narrow error: minimum width, centred OK
       {form_info, 44, 124, 250, 63, 0, 0},
-      {form_info, 46, 0, 251, 63, 0, 0},         // one pixel over the minimum
-      {form_question, 169, 50, 375, 0, 47, 202}, // narrow question: 15 px either side of 187
+      {form_info, 46, 0, 251, 63, 0, 0},  // one pixel over the minimum
+      {form_question, 169, 50, 375, 0, 47, 202},  // narrow question: 15 px either side of 187
       {form_question, 171, 50, 376, 0, 48, 203},
-      {form_info, 500, 200, 705, 290, 0, 0},     // long message: text + 80 + 125
-      {form_error, 10, 700, 825, 350, 0, 0},     // caption wider than message + 80
+      {form_info, 500, 200, 705, 290, 0, 0},  // long message: text + 80 + 125
+      {form_error, 10, 700, 825, 350, 0, 0},  // caption wider than message + 80
       {form_question, 600, 0, 805, 0, 262, 417},
   };
   for (const Case& c : cases) {
@@ -238,11 +233,10 @@ TEST_F(DialogsTest, WidthFollowsTheMeasuredMessage) {
 
   // a caption never makes the dialog narrower than its own text + 125
   answers.clear();
-  run_dlg(form_info, QStringLiteral("Eine recht lange Fensterüberschrift für den Test"),
-          QStringLiteral("x"));
-  EXPECT_GE(d.width(), d.fontMetrics().horizontalAdvance(
-                           QStringLiteral("Eine recht lange Fensterüberschrift für den Test")) +
-                           125);
+  run_dlg(form_info, QStringLiteral("Eine recht lange Fensterüberschrift für den Test"), QStringLiteral("x"));
+  EXPECT_GE(
+      d.width(),
+      d.fontMetrics().horizontalAdvance(QStringLiteral("Eine recht lange Fensterüberschrift für den Test")) + 125);
 }
 
 TEST_F(DialogsTest, SeveralLinesMakeTheDialogTaller) {
@@ -255,9 +249,9 @@ TEST_F(DialogsTest, SeveralLinesMakeTheDialogTaller) {
   dlg_error(msg_text(2));
   EXPECT_EQ(d.lbl_msg->text(), QStringLiteral("Erste Zeile\nZweite, etwas längere Zeile"));
   EXPECT_EQ(d.height(), kDlgHeight + line_h);
-  EXPECT_EQ(d.width(), std::max(250, d.lbl_msg->fontMetrics().horizontalAdvance(
-                                         QStringLiteral("Zweite, etwas längere Zeile")) +
-                                         80 + 125));
+  EXPECT_EQ(d.width(),
+            std::max(250, d.lbl_msg->fontMetrics().horizontalAdvance(QStringLiteral("Zweite, etwas längere Zeile")) +
+                              80 + 125));
   EXPECT_GE(d.cmd_ok->y(), d.lbl_msg->geometry().bottom());
   save_png(&d, QStringLiteral("dlg_error_two_lines.png"));
 
@@ -390,14 +384,13 @@ TEST_F(DialogsTest, IconsAreDrawnDiscsWithAlpha) {
     int form;
     QColor disc;  // roughly
   };
-  for (const Case& c : {Case{form_error, QColor(0xD3, 0x2F, 0x2F)},
-                        Case{form_info, QColor(0x1E, 0x6F, 0xC8)},
+  for (const Case& c : {Case{form_error, QColor(0xD3, 0x2F, 0x2F)}, Case{form_info, QColor(0x1E, 0x6F, 0xC8)},
                         Case{form_question, QColor(0x1E, 0x6F, 0xC8)}}) {
     const QImage img = Tdlg_box::make_icon(c.form).toImage();
     EXPECT_EQ(img.size(), QSize(48, 48));
     EXPECT_TRUE(img.hasAlphaChannel());
     EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);  // transparent corner
-    int white = 0;                          // the white sign in the middle
+    int white = 0;  // the white sign in the middle
     for (int y = 12; y < 36; ++y)
       for (int x = 12; x < 36; ++x) white += img.pixelColor(x, y) == QColor(Qt::white);
     EXPECT_GT(white, 40) << c.form;
@@ -522,8 +515,8 @@ TEST_F(PasswordChangeTest, RefusedChangesStoreNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     dlg_auto_answer answers;
-    EXPECT_FALSE(change(c.tag, QString::fromUtf8(c.cur), QString::fromUtf8(c.fresh),
-                        QString::fromUtf8(c.repeat), c.finish));
+    EXPECT_FALSE(
+        change(c.tag, QString::fromUtf8(c.cur), QString::fromUtf8(c.fresh), QString::fromUtf8(c.repeat), c.finish));
     EXPECT_EQ(common_setup.pass_1, QString());
     EXPECT_EQ(common_setup.pass_2, QStringLiteral("9387"));
     EXPECT_TRUE(saved_settings().isEmpty());  // nothing saved
@@ -642,8 +635,8 @@ TEST_F(AboutTest, PictureFileLoadsDamagedOneIsIgnoredLoadedOneStays) {
 TEST_F(DialogsTest, ScanDialogLayoutAndCaptions) {
   Tscan_devices& s = scan_devices();
   EXPECT_EQ(s.objectName(), QStringLiteral("scan_devices"));
-  for (const char* name : {"grd_devices", "cmb_abort", "cmd_control", "lbl_start_scan",
-                           "lbl_stop_scan", "lbl_continue", "stb_status"})
+  for (const char* name :
+       {"grd_devices", "cmb_abort", "cmd_control", "lbl_start_scan", "lbl_stop_scan", "lbl_continue", "stb_status"})
     EXPECT_NE(s.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
   EXPECT_EQ(s.windowTitle(), QStringLiteral("Angeschlossene Geräte..."));
   EXPECT_EQ(s.cmb_abort->text(), QStringLiteral("Abbrechen"));
@@ -696,9 +689,7 @@ TEST_F(DialogsTest, ScanDialogLayoutAndCaptions) {
 
   s.curr_addr = 1;
   s.set_captions();
-  EXPECT_EQ(s.add_device_row(3, QStringLiteral("00012345"), QStringLiteral("TT-101"),
-                             QStringLiteral("VAQ21")),
-            1);
+  EXPECT_EQ(s.add_device_row(3, QStringLiteral("00012345"), QStringLiteral("TT-101"), QStringLiteral("VAQ21")), 1);
   EXPECT_EQ(s.add_device_row(17, QString(), QString(), QStringLiteral("unknown")), 2);
   EXPECT_EQ(s.grid_cell(0, 2), QStringLiteral("17"));
   save_png(&s, QStringLiteral("scan_devices.png"));

@@ -304,8 +304,7 @@ TEST_F(EditTest, TagFieldTrimsPadsAndCuts) {
   type_into(e, QStringLiteral("0123456789"));
   QTest::keyClick(e, Qt::Key_Tab);
   ASSERT_EQ(answers.shown().size(), 1u);
-  EXPECT_EQ(answers.last().message,
-            QStringLiteral("Eingabe zu lang. Maximale Länge: 8 Zeichen. Eingabe gekürzt."));
+  EXPECT_EQ(answers.last().message, QStringLiteral("Eingabe zu lang. Maximale Länge: 8 Zeichen. Eingabe gekürzt."));
   EXPECT_EQ(e->text(), QStringLiteral("01234567"));
   EXPECT_EQ(unpack_text(dev_regs, 1119, 8), QStringLiteral("01234567"));
   EXPECT_EQ(common_setup.param_crc, crc_of_image());
@@ -434,14 +433,17 @@ TEST_F(EditTest, FlagGroupsAreCompletedWhenShown) {
 
 TEST_F(EditTest, ShownItemsAndGaugesAreClamped) {
   open(m_vaq21);
-  struct { int reg; std::int32_t value; const char* control; int item; } cases[] = {
-      {99, -1, "cmb_sens_type", 20},     // unsigned low word: beyond the list, the last item
-      {99, 25, "cmb_sens_type", 20},
-      {0, 10, "cmb_stype_pt100", 1},
-      {0, 3, "cmb_stype_pt100", 0},       // no calibration item: the first
-      {30, 20, "cmb_stype_th", 9},
-      {82, 7, "cmb_vaq_phys_decp", 3},
-      {84, 0x000C, "cmb_al2_fun", 2},     // function 3 has no item: the last
+  struct {
+    int reg;
+    std::int32_t value;
+    const char* control;
+    int item;
+  } cases[] = {
+      {99, -1, "cmb_sens_type", 20},  // unsigned low word: beyond the list, the last item
+      {99, 25, "cmb_sens_type", 20},  {0, 10, "cmb_stype_pt100", 1},
+      {0, 3, "cmb_stype_pt100", 0},  // no calibration item: the first
+      {30, 20, "cmb_stype_th", 9},    {82, 7, "cmb_vaq_phys_decp", 3},
+      {84, 0x000C, "cmb_al2_fun", 2},  // function 3 has no item: the last
   };
   for (const auto& c : cases) {
     dev_regs[kParamBase + c.reg] = c.value;

@@ -7,19 +7,19 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QCheckBox>
-#include <QDirIterator>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTimer>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "../storage/file_test_helpers.h"
 #include "core/conversions.h"
@@ -108,7 +108,7 @@ TEST_F(FilesUi, SaveThenLoadThroughTheMenus) {
   EXPECT_EQ(s.filter, "Parameterdatei (*.vaq);;All Files (*)");
   EXPECT_EQ(s.default_ext, "vaq");
   EXPECT_EQ(s.file_name, "VAQ21_12345678.vaq");  // the name the device gives
-  EXPECT_EQ(s.folder, cwd() + "/");              // nothing remembered yet
+  EXPECT_EQ(s.folder, cwd() + "/");  // nothing remembered yet
   EXPECT_TRUE(QFileInfo(files("kessel.vaq")).isFile());
   EXPECT_EQ(common_setup.compare_str, param_block_text());
   EXPECT_EQ(read_sum_file(work_path("last_path.cfg")), tmp_.path() + "/files/");
@@ -373,8 +373,9 @@ std::vector<Row> layout() {
   line(0, "", {"lbl_err_sources", "lbl_aout_act", "lbl_rel1_act", "lbl_rel2_act", "lbl_rel3_act", "lbl_rel4_act"});
   for (int e = 1; e <= 6; ++e) {
     const std::string n = std::to_string(e);
-    line(0, "", {"lbl_err_src" + n, "cmb_aout_act" + n, "cmb_rel1_act" + n, "cmb_rel2_act" + n,
-                 "cmb_rel3_act" + n, "cmb_rel4_act" + n});
+    line(0, "",
+         {"lbl_err_src" + n, "cmb_aout_act" + n, "cmb_rel1_act" + n, "cmb_rel2_act" + n, "cmb_rel3_act" + n,
+          "cmb_rel4_act" + n});
   }
   return r;
 }
@@ -522,8 +523,8 @@ TEST_F(FilesUi, RealDialogsOpenInTheFolderWithTheFilters) {
 }
 
 TEST_F(FilesUi, FindMainControlReachesNestedControlsAndMenuItems) {
-  for (const char* n : {"tab_inp_vaq", "grp_al_3", "txt_al3_val", "pnl_dev_type", "lbl_max_dev", "cmb_rel4_act6",
-                        "menm_restore"})
+  for (const char* n :
+       {"tab_inp_vaq", "grp_al_3", "txt_al3_val", "pnl_dev_type", "lbl_max_dev", "cmb_rel4_act6", "menm_restore"})
     EXPECT_NE(form().find_main_control(n), nullptr) << n;
   EXPECT_EQ(form().find_main_control("txt_gibt_es_nicht"), nullptr);
 }
@@ -564,9 +565,8 @@ TEST_F(FilesUi, ReadsOfADeviceWriteItsRestorePointOnce) {
   test::SimProcess sim;
   std::string error;
   const QString work = QFileInfo(work_ports_dir()).path();
-  ASSERT_TRUE(sim.start({"--device", "addr=1,model=3,serial=%2F..%01x%2F", "--workdir", work.toStdString(),
-                         "--com", "5"},
-                        &error))
+  ASSERT_TRUE(sim.start(
+      {"--device", "addr=1,model=3,serial=%2F..%01x%2F", "--workdir", work.toStdString(), "--com", "5"}, &error))
       << error;
   form().fill_com_list();
   auto* com = form().ctl<QComboBox>("cmb_com_num");

@@ -77,8 +77,8 @@ void expect_values_within_limits(TMain_Form& f) {
     std::int32_t v = 0;
     ASSERT_TRUE(parse_fixed(e->text(), get_decp(*row), v)) << e->objectName().toStdString();
     const t_param_limits lim = shown_limits(*row);
-    EXPECT_TRUE(lim.admits(v)) << e->objectName().toStdString() << " shows " << e->text().toStdString()
-                               << ", limits " << lim.min << " .. " << lim.max;
+    EXPECT_TRUE(lim.admits(v)) << e->objectName().toStdString() << " shows " << e->text().toStdString() << ", limits "
+                               << lim.min << " .. " << lim.max;
   }
   for (QComboBox* c : f.findChildren<QComboBox*>()) {
     if (!find_param_row(c->objectName()) || !shown_in_form(f, c)) continue;
@@ -95,8 +95,11 @@ QString file_piece(const char* name) {
 }
 
 void screenshots(TMain_Form& f, int model, int aout_mode, const QString& dir) {
-  const QString stem = QStringLiteral("%1/%2_%3_%4").arg(dir).arg(model, 2, 10, QLatin1Char('0')).arg(
-      file_piece(dev_tab[model].name), aout_mode ? QStringLiteral("V") : QStringLiteral("mA"));
+  const QString stem =
+      QStringLiteral("%1/%2_%3_%4")
+          .arg(dir)
+          .arg(model, 2, 10, QLatin1Char('0'))
+          .arg(file_piece(dev_tab[model].name), aout_mode ? QStringLiteral("V") : QStringLiteral("mA"));
   const QString input = is_vaq(model) ? QStringLiteral("tab_inp_vaq") : QStringLiteral("tab_inp_qor");
   const QString cal = is_vaq(model) ? QStringLiteral("tab_cal_pt100") : QStringLiteral("tab_cal_qor");
   for (const QString& page : {input, QStringLiteral("tab_outputs"), QStringLiteral("tab_alarms"),
@@ -129,13 +132,15 @@ TEST(FormModels, EveryModelAndOutputMode) {
       expect_visibility(*f, outcal_state(mode).shown);
       // Default alarm functions are in use: the relay columns follow the alarm count.
       for (int k = 1; k <= 4; ++k)
-        EXPECT_EQ(shown_in_form(*f, f->ctl<QWidget>(QStringLiteral("lbl_rel%1_act").arg(k))), k <= dev_tab[model].alarms);
+        EXPECT_EQ(shown_in_form(*f, f->ctl<QWidget>(QStringLiteral("lbl_rel%1_act").arg(k))),
+                  k <= dev_tab[model].alarms);
 
       EXPECT_EQ(f->ctl<QLabel>("pnl_dev_type")->text(), QString::fromUtf8(dev_tab[model].name));
       EXPECT_EQ(f->ctl<QLabel>("pnl_output_mode")->text(), msg_text(mode ? 14 : 13));
       expect_units(*f, output_unit_labels(), mode ? QStringLiteral("V") : QStringLiteral("mA"));
-      expect_units(*f, input_unit_labels(),
-                   vaq ? QString::fromUtf8(sensor_tab[sensor_code(0)].unit) : QString::fromUtf8(dev_tab[model].in_unit));
+      expect_units(
+          *f, input_unit_labels(),
+          vaq ? QString::fromUtf8(sensor_tab[sensor_code(0)].unit) : QString::fromUtf8(dev_tab[model].in_unit));
       expect_units(*f, phys_unit_labels(), phys_unit_text(dev_regs));
       expect_units(*f, th_cal_unit_labels(), th_cal_unit(dev_regs));
       EXPECT_EQ(f->ctl<QLabel>("lbl_calout_4ma")->text(), mode ? QStringLiteral("2 V") : QStringLiteral("4 mA"));

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,7 +23,6 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QKeyEvent>
 #include <QTimer>
 
 #include "core/common_data.h"
@@ -85,7 +85,8 @@ namespace {
     if (!l) return fail("QLabel value panel");
     return l->frameShadow() == QFrame::Sunken ? ::testing::AssertionSuccess() : fail("sunken QLabel");
   }
-  if (starts("gag_")) return qobject_cast<const QProgressBar*>(o) ? ::testing::AssertionSuccess() : fail("QProgressBar");
+  if (starts("gag_"))
+    return qobject_cast<const QProgressBar*>(o) ? ::testing::AssertionSuccess() : fail("QProgressBar");
   if (starts("scr_")) return qobject_cast<const QScrollBar*>(o) ? ::testing::AssertionSuccess() : fail("QScrollBar");
   if (starts("trk_")) return qobject_cast<const QSlider*>(o) ? ::testing::AssertionSuccess() : fail("QSlider");
   if (starts("mem_"))
@@ -104,56 +105,228 @@ const QObject* find_named(const TMain_Form& f, const QString& name) {
 
 // Names of the configuration export, row by row, left to right.
 const char* const kExportNames[] = {
-    "lbl_dev_type", "pnl_dev_type", "lbl_fw_version", "pnl_fw_version", "lbl_param_crc", "pnl_param_crc",
-    "lbl_dev_sernum", "txt_dev_sernum", "lbl_dev_tag", "txt_dev_tag", "lbl_dev_addr", "cmb_dev_addr",
-    "tab_inp_qor", "grp_qor_meas_rng", "lbl_qor_meas_beg", "txt_qor_meas_beg", "lbl_qor_meas_beg_u",
-    "lbl_qor_meas_end", "txt_qor_meas_end", "lbl_qor_meas_end_u", "lbl_qor_meas_filt", "txt_qor_meas_filt",
-    "lbl_qor_meas_filt_u", "chk_qor_meas_sqr", "grp_qor_meas_chk", "lbl_qor_lim_min", "txt_qor_lim_min",
-    "lbl_qor_lim_min_u", "lbl_qor_lim_max", "txt_qor_lim_max", "lbl_qor_lim_max_u", "grp_qor_meas_phys",
-    "lbl_qor_phys_beg", "txt_qor_phys_beg", "lbl_qor_phys_beg_u", "lbl_qor_phys_end", "txt_qor_phys_end",
-    "lbl_qor_phys_end_u", "tab_inp_vaq", "grp_vaq_meas_rng", "lbl_sens_type", "cmb_sens_type",
-    "lbl_vaq_meas_beg", "txt_vaq_meas_beg", "lbl_vaq_meas_beg_u", "lbl_vaq_meas_end", "txt_vaq_meas_end",
-    "lbl_vaq_meas_end_u", "lbl_vaq_meas_filt", "txt_vaq_meas_filt", "lbl_vaq_meas_filt_u", "lbl_vaq_lead",
-    "txt_vaq_lead", "lbl_vaq_lead_u", "grp_vaq_meas_phy", "lbl_vaq_phys_beg", "txt_vaq_phys_beg",
-    "lbl_vaq_phys_beg_u", "lbl_vaq_phys_end", "txt_vaq_phys_end", "lbl_vaq_phys_end_u", "lbl_vaq_lim_min",
-    "txt_vaq_lim_min", "lbl_vaq_lim_min_u", "lbl_vaq_lim_max", "txt_vaq_lim_max", "lbl_vaq_lim_max_u",
-    "tab_outputs", "grp_aout_rng", "lbl_aout_rng_beg", "txt_aout_rng_beg", "lbl_aout_rng_beg_u",
-    "lbl_aout_rng_end", "txt_aout_rng_end", "lbl_aout_rng_end_u", "lbl_aout_filt", "txt_aout_filt",
-    "lbl_aout_filt_u", "chk_aout_sqr", "grp_aout_lim", "lbl_aout_lim_min", "txt_aout_lim_min",
-    "lbl_aout_lim_min_u", "lbl_aout_lim_max", "txt_aout_lim_max", "lbl_aout_lim_max_u", "lbl_aout_err",
-    "txt_aout_err", "lbl_aout_err_u", "tab_alarms", "grp_al_1", "lbl_al1_val", "txt_al1_val", "lbl_al1_val_u",
-    "lbl_al1_typ", "cmb_al1_typ", "lbl_al1_fun", "cmb_al1_fun", "lbl_al1_hyst", "txt_al1_hyst",
-    "lbl_al1_hyst_u", "lbl_al1_del", "txt_al1_del", "lbl_al1_del_u", "grp_al_2", "lbl_al2_val", "txt_al2_val",
-    "lbl_al2_val_u", "lbl_al2_typ", "cmb_al2_typ", "lbl_al2_fun", "cmb_al2_fun", "lbl_al2_hyst",
-    "txt_al2_hyst", "lbl_al2_hyst_u", "lbl_al2_del", "txt_al2_del", "lbl_al2_del_u", "grp_al_3", "lbl_al3_val",
-    "txt_al3_val", "lbl_al3_val_u", "lbl_al3_typ", "cmb_al3_typ", "lbl_al3_fun", "cmb_al3_fun", "lbl_al3_hyst",
-    "txt_al3_hyst", "lbl_al3_hyst_u", "lbl_al3_del", "txt_al3_del", "lbl_al3_del_u", "grp_al_4", "lbl_al4_val",
-    "txt_al4_val", "lbl_al4_val_u", "lbl_al4_typ", "cmb_al4_typ", "lbl_al4_fun", "cmb_al4_fun", "lbl_al4_hyst",
-    "txt_al4_hyst", "lbl_al4_hyst_u", "lbl_al4_del", "txt_al4_del", "lbl_al4_del_u", "lbl_grad_win",
-    "txt_grad_win", "lbl_grad_win_u", "tab_monitoring", "grp_supv_meas", "lbl_max_dev", "lbl_supv_meas_1",
-    "txt_supv_meas_1", "lbl_supv_meas_1_u", "lbl_supv_meas_2", "txt_supv_meas_2", "lbl_supv_meas_2_u",
-    "lbl_supv_meas_3", "txt_supv_meas_3", "lbl_supv_meas_3_u", "lbl_supv_meas_4", "txt_supv_meas_4",
-    "lbl_supv_meas_4_u", "grp_supv_out", "lbl_err_sources", "lbl_aout_act", "lbl_rel1_act", "lbl_rel2_act",
-    "lbl_rel3_act", "lbl_rel4_act",
+    "lbl_dev_type",
+    "pnl_dev_type",
+    "lbl_fw_version",
+    "pnl_fw_version",
+    "lbl_param_crc",
+    "pnl_param_crc",
+    "lbl_dev_sernum",
+    "txt_dev_sernum",
+    "lbl_dev_tag",
+    "txt_dev_tag",
+    "lbl_dev_addr",
+    "cmb_dev_addr",
+    "tab_inp_qor",
+    "grp_qor_meas_rng",
+    "lbl_qor_meas_beg",
+    "txt_qor_meas_beg",
+    "lbl_qor_meas_beg_u",
+    "lbl_qor_meas_end",
+    "txt_qor_meas_end",
+    "lbl_qor_meas_end_u",
+    "lbl_qor_meas_filt",
+    "txt_qor_meas_filt",
+    "lbl_qor_meas_filt_u",
+    "chk_qor_meas_sqr",
+    "grp_qor_meas_chk",
+    "lbl_qor_lim_min",
+    "txt_qor_lim_min",
+    "lbl_qor_lim_min_u",
+    "lbl_qor_lim_max",
+    "txt_qor_lim_max",
+    "lbl_qor_lim_max_u",
+    "grp_qor_meas_phys",
+    "lbl_qor_phys_beg",
+    "txt_qor_phys_beg",
+    "lbl_qor_phys_beg_u",
+    "lbl_qor_phys_end",
+    "txt_qor_phys_end",
+    "lbl_qor_phys_end_u",
+    "tab_inp_vaq",
+    "grp_vaq_meas_rng",
+    "lbl_sens_type",
+    "cmb_sens_type",
+    "lbl_vaq_meas_beg",
+    "txt_vaq_meas_beg",
+    "lbl_vaq_meas_beg_u",
+    "lbl_vaq_meas_end",
+    "txt_vaq_meas_end",
+    "lbl_vaq_meas_end_u",
+    "lbl_vaq_meas_filt",
+    "txt_vaq_meas_filt",
+    "lbl_vaq_meas_filt_u",
+    "lbl_vaq_lead",
+    "txt_vaq_lead",
+    "lbl_vaq_lead_u",
+    "grp_vaq_meas_phy",
+    "lbl_vaq_phys_beg",
+    "txt_vaq_phys_beg",
+    "lbl_vaq_phys_beg_u",
+    "lbl_vaq_phys_end",
+    "txt_vaq_phys_end",
+    "lbl_vaq_phys_end_u",
+    "lbl_vaq_lim_min",
+    "txt_vaq_lim_min",
+    "lbl_vaq_lim_min_u",
+    "lbl_vaq_lim_max",
+    "txt_vaq_lim_max",
+    "lbl_vaq_lim_max_u",
+    "tab_outputs",
+    "grp_aout_rng",
+    "lbl_aout_rng_beg",
+    "txt_aout_rng_beg",
+    "lbl_aout_rng_beg_u",
+    "lbl_aout_rng_end",
+    "txt_aout_rng_end",
+    "lbl_aout_rng_end_u",
+    "lbl_aout_filt",
+    "txt_aout_filt",
+    "lbl_aout_filt_u",
+    "chk_aout_sqr",
+    "grp_aout_lim",
+    "lbl_aout_lim_min",
+    "txt_aout_lim_min",
+    "lbl_aout_lim_min_u",
+    "lbl_aout_lim_max",
+    "txt_aout_lim_max",
+    "lbl_aout_lim_max_u",
+    "lbl_aout_err",
+    "txt_aout_err",
+    "lbl_aout_err_u",
+    "tab_alarms",
+    "grp_al_1",
+    "lbl_al1_val",
+    "txt_al1_val",
+    "lbl_al1_val_u",
+    "lbl_al1_typ",
+    "cmb_al1_typ",
+    "lbl_al1_fun",
+    "cmb_al1_fun",
+    "lbl_al1_hyst",
+    "txt_al1_hyst",
+    "lbl_al1_hyst_u",
+    "lbl_al1_del",
+    "txt_al1_del",
+    "lbl_al1_del_u",
+    "grp_al_2",
+    "lbl_al2_val",
+    "txt_al2_val",
+    "lbl_al2_val_u",
+    "lbl_al2_typ",
+    "cmb_al2_typ",
+    "lbl_al2_fun",
+    "cmb_al2_fun",
+    "lbl_al2_hyst",
+    "txt_al2_hyst",
+    "lbl_al2_hyst_u",
+    "lbl_al2_del",
+    "txt_al2_del",
+    "lbl_al2_del_u",
+    "grp_al_3",
+    "lbl_al3_val",
+    "txt_al3_val",
+    "lbl_al3_val_u",
+    "lbl_al3_typ",
+    "cmb_al3_typ",
+    "lbl_al3_fun",
+    "cmb_al3_fun",
+    "lbl_al3_hyst",
+    "txt_al3_hyst",
+    "lbl_al3_hyst_u",
+    "lbl_al3_del",
+    "txt_al3_del",
+    "lbl_al3_del_u",
+    "grp_al_4",
+    "lbl_al4_val",
+    "txt_al4_val",
+    "lbl_al4_val_u",
+    "lbl_al4_typ",
+    "cmb_al4_typ",
+    "lbl_al4_fun",
+    "cmb_al4_fun",
+    "lbl_al4_hyst",
+    "txt_al4_hyst",
+    "lbl_al4_hyst_u",
+    "lbl_al4_del",
+    "txt_al4_del",
+    "lbl_al4_del_u",
+    "lbl_grad_win",
+    "txt_grad_win",
+    "lbl_grad_win_u",
+    "tab_monitoring",
+    "grp_supv_meas",
+    "lbl_max_dev",
+    "lbl_supv_meas_1",
+    "txt_supv_meas_1",
+    "lbl_supv_meas_1_u",
+    "lbl_supv_meas_2",
+    "txt_supv_meas_2",
+    "lbl_supv_meas_2_u",
+    "lbl_supv_meas_3",
+    "txt_supv_meas_3",
+    "lbl_supv_meas_3_u",
+    "lbl_supv_meas_4",
+    "txt_supv_meas_4",
+    "lbl_supv_meas_4_u",
+    "grp_supv_out",
+    "lbl_err_sources",
+    "lbl_aout_act",
+    "lbl_rel1_act",
+    "lbl_rel2_act",
+    "lbl_rel3_act",
+    "lbl_rel4_act",
     // rows 80 .. 85: error source r with the analog output and the four relays
-    "lbl_err_src1", "cmb_aout_act1", "cmb_rel1_act1", "cmb_rel2_act1", "cmb_rel3_act1", "cmb_rel4_act1",
-    "lbl_err_src2", "cmb_aout_act2", "cmb_rel1_act2", "cmb_rel2_act2", "cmb_rel3_act2", "cmb_rel4_act2",
-    "lbl_err_src3", "cmb_aout_act3", "cmb_rel1_act3", "cmb_rel2_act3", "cmb_rel3_act3", "cmb_rel4_act3",
-    "lbl_err_src4", "cmb_aout_act4", "cmb_rel1_act4", "cmb_rel2_act4", "cmb_rel3_act4", "cmb_rel4_act4",
-    "lbl_err_src5", "cmb_aout_act5", "cmb_rel1_act5", "cmb_rel2_act5", "cmb_rel3_act5", "cmb_rel4_act5",
-    "lbl_err_src6", "cmb_aout_act6", "cmb_rel1_act6", "cmb_rel2_act6", "cmb_rel3_act6", "cmb_rel4_act6",
+    "lbl_err_src1",
+    "cmb_aout_act1",
+    "cmb_rel1_act1",
+    "cmb_rel2_act1",
+    "cmb_rel3_act1",
+    "cmb_rel4_act1",
+    "lbl_err_src2",
+    "cmb_aout_act2",
+    "cmb_rel1_act2",
+    "cmb_rel2_act2",
+    "cmb_rel3_act2",
+    "cmb_rel4_act2",
+    "lbl_err_src3",
+    "cmb_aout_act3",
+    "cmb_rel1_act3",
+    "cmb_rel2_act3",
+    "cmb_rel3_act3",
+    "cmb_rel4_act3",
+    "lbl_err_src4",
+    "cmb_aout_act4",
+    "cmb_rel1_act4",
+    "cmb_rel2_act4",
+    "cmb_rel3_act4",
+    "cmb_rel4_act4",
+    "lbl_err_src5",
+    "cmb_aout_act5",
+    "cmb_rel1_act5",
+    "cmb_rel2_act5",
+    "cmb_rel3_act5",
+    "cmb_rel4_act5",
+    "lbl_err_src6",
+    "cmb_aout_act6",
+    "cmb_rel1_act6",
+    "cmb_rel2_act6",
+    "cmb_rel3_act6",
+    "cmb_rel4_act6",
 };
 
 // Controls of the window that neither table names.
 const char* const kLayoutNames[] = {
-    "pnl_stat", "pg_main", "pg_calib", "lbl_app_title", "chk_off_line", "cmb_com_num", "cmb_mod_addr",
-    "pnl_dev_type", "pnl_fw_version", "pnl_ser_num", "pnl_tag_num", "pnl_output_mode", "pnl_param_crc",
-    "cmd_read_param", "cmd_save_prog", "cmd_basic_lng", "mem_dev_memo", "trk_ol_out", "trk_ol_meas",
-    "pnl_ol_meas", "pnl_ol_comp", "pnl_ol_out", "pnl_ol_rl", "pnl_ol_al1", "pnl_ol_al4", "lbl_calout_4ma",
-    "lbl_calout_20ma", "scr_cal_4ma", "scr_cal_20ma", "scr_cal_2v", "scr_cal_10v", "xlbl_ol_bar_out_u",
-    "xlbl_ol_bar_meas_u", "xlbl_scale_out_0", "xlbl_scale_out_10", "xlbl_scale_m_0", "xlbl_scale_m_10",
-    "xlbl_ol_meas_u", "xlbl_ol_rl_u", "xlbl_ol_al1_u", "xlbl_ol_al4_u", "chk_dev_err_6_a", "chk_dev_err_6_m",
-    "chk_int_err_5_a", "chk_int_err_5_m", "menp_curr", "menp_voltage", "menp_dev_0", "menp_dev_20",
+    "pnl_stat",       "pg_main",           "pg_calib",           "lbl_app_title",    "chk_off_line",
+    "cmb_com_num",    "cmb_mod_addr",      "pnl_dev_type",       "pnl_fw_version",   "pnl_ser_num",
+    "pnl_tag_num",    "pnl_output_mode",   "pnl_param_crc",      "cmd_read_param",   "cmd_save_prog",
+    "cmd_basic_lng",  "mem_dev_memo",      "trk_ol_out",         "trk_ol_meas",      "pnl_ol_meas",
+    "pnl_ol_comp",    "pnl_ol_out",        "pnl_ol_rl",          "pnl_ol_al1",       "pnl_ol_al4",
+    "lbl_calout_4ma", "lbl_calout_20ma",   "scr_cal_4ma",        "scr_cal_20ma",     "scr_cal_2v",
+    "scr_cal_10v",    "xlbl_ol_bar_out_u", "xlbl_ol_bar_meas_u", "xlbl_scale_out_0", "xlbl_scale_out_10",
+    "xlbl_scale_m_0", "xlbl_scale_m_10",   "xlbl_ol_meas_u",     "xlbl_ol_rl_u",     "xlbl_ol_al1_u",
+    "xlbl_ol_al4_u",  "chk_dev_err_6_a",   "chk_dev_err_6_m",    "chk_int_err_5_a",  "chk_int_err_5_m",
+    "menp_curr",      "menp_voltage",      "menp_dev_0",         "menp_dev_20",
 };
 
 // Key presses as the platform delivers them (press and release, with the typed text).
@@ -291,13 +464,14 @@ TEST_F(MainFormTest, EveryEditHasItsKeyFilter) {
     key_field kind;
     ASSERT_TRUE(f.field_kind(e, kind)) << e->objectName().toStdString();
     const key_field want = e->objectName() == QLatin1String("txt_grad_win") ? key_field::integer
-                           : text_fields.contains(e->objectName())       ? key_field::text
-                                                                          : key_field::number;
+                           : text_fields.contains(e->objectName())          ? key_field::text
+                                                                            : key_field::number;
     EXPECT_EQ(kind, want) << e->objectName().toStdString();
   }
   QSet<QString> bound_edits;  // every edit of the window is a bound one
   for (const t_param_row& row : param_tab)
-    if (QString::fromLatin1(row.name).startsWith(QLatin1String("txt_"))) bound_edits.insert(QString::fromLatin1(row.name));
+    if (QString::fromLatin1(row.name).startsWith(QLatin1String("txt_")))
+      bound_edits.insert(QString::fromLatin1(row.name));
   EXPECT_EQ(edits, bound_edits.size());
   key_field kind;
   ASSERT_TRUE(f.field_kind(f.ctl<QPlainTextEdit>("mem_dev_memo"), kind));
@@ -309,14 +483,14 @@ TEST_F(MainFormTest, EveryEditHasItsKeyFilter) {
 TEST_F(MainFormTest, RestoreFormShowsTheImageInEveryKindOfControl) {
   set_dec_sep(QLatin1Char(','));
   dev_regs.fill(0);
-  dev_regs[1107] = 25;                  // txt_aout_filt, 1 decimal
-  dev_regs[1108] = 0x1;                 // chk_aout_sqr
-  dev_regs[1083] = 0x2;                 // cmb_al1_typ: third item
-  dev_regs[1113] = 0x0380;              // cmb_dev_addr: address 3 = item 2
-  dev_regs[1001] = 0x1200;              // gag_cal1_pt100: 8000000 in two registers = full
+  dev_regs[1107] = 25;  // txt_aout_filt, 1 decimal
+  dev_regs[1108] = 0x1;  // chk_aout_sqr
+  dev_regs[1083] = 0x2;  // cmb_al1_typ: third item
+  dev_regs[1113] = 0x0380;  // cmb_dev_addr: address 3 = item 2
+  dev_regs[1001] = 0x1200;  // gag_cal1_pt100: 8000000 in two registers = full
   dev_regs[1002] = 0x007A;
-  dev_regs[1057] = 1234;                // scr_cal_4ma
-  dev_regs[1058] = 4321;                // scr_cal_20ma (disabled below: keeps its position)
+  dev_regs[1057] = 1234;  // scr_cal_4ma
+  dev_regs[1058] = 4321;  // scr_cal_20ma (disabled below: keeps its position)
   pack_text(1119, 8, QStringLiteral("TAG-0001"));
   common_setup.comment_str = QStringLiteral("Kessel 3");
 
@@ -383,38 +557,38 @@ TEST(KeyFilters, DecisionTable) {
   set_dec_sep(QLatin1Char(','));
   const key_case cases[] = {
       {key_field::number, u'5', "1", key_verdict::accept},
-      {key_field::number, u'-', "1-", key_verdict::accept},      // "-" anywhere, any number of times
-      {key_field::number, u',', "1", key_verdict::accept},       // the separator once ...
-      {key_field::number, u',', "1,5", key_verdict::discard},    // ... not twice
-      {key_field::number, u'.', "1", key_verdict::type_dec_sep}, // the other separator types ","
-      {key_field::number, u'.', "1,5", key_verdict::discard},    // ... once, like ","
-      {key_field::text, u'.', "1", key_verdict::accept},         // text fields keep it
+      {key_field::number, u'-', "1-", key_verdict::accept},  // "-" anywhere, any number of times
+      {key_field::number, u',', "1", key_verdict::accept},  // the separator once ...
+      {key_field::number, u',', "1,5", key_verdict::discard},  // ... not twice
+      {key_field::number, u'.', "1", key_verdict::type_dec_sep},  // the other separator types ","
+      {key_field::number, u'.', "1,5", key_verdict::discard},  // ... once, like ","
+      {key_field::text, u'.', "1", key_verdict::accept},  // text fields keep it
       {key_field::number, u'a', "", key_verdict::discard},
       {key_field::number, u' ', "", key_verdict::discard},
-      {key_field::number, 8, "12", key_verdict::accept},         // Backspace
-      {key_field::number, 22, "12", key_verdict::accept},        // Ctrl+V passes in numeric fields
+      {key_field::number, 8, "12", key_verdict::accept},  // Backspace
+      {key_field::number, 22, "12", key_verdict::accept},  // Ctrl+V passes in numeric fields
       {key_field::number, 13, "12", key_verdict::commit},
       {key_field::number, 27, "12", key_verdict::revert},
       {key_field::integer, u'7', "", key_verdict::accept},
       {key_field::integer, u'-', "", key_verdict::accept},
       {key_field::integer, 8, "1", key_verdict::accept},
       {key_field::integer, u',', "1", key_verdict::discard},
-      {key_field::integer, 22, "1", key_verdict::discard},       // Ctrl+V blocked
-      {key_field::integer, 3, "1", key_verdict::discard},        // other control characters too
+      {key_field::integer, 22, "1", key_verdict::discard},  // Ctrl+V blocked
+      {key_field::integer, 3, "1", key_verdict::discard},  // other control characters too
       {key_field::integer, 13, "1", key_verdict::commit},
       {key_field::integer, 27, "1", key_verdict::revert},
       {key_field::text, u'|', "mbar", key_verdict::discard},
       {key_field::text, u'a', "", key_verdict::accept},
       {key_field::text, u',', "", key_verdict::accept},
-      {key_field::text, u'\u00b0', "", key_verdict::accept},     // °
+      {key_field::text, u'\u00b0', "", key_verdict::accept},  // °
       {key_field::text, 8, "x", key_verdict::accept},
       {key_field::text, 13, "x", key_verdict::commit},
       {key_field::text, 27, "x", key_verdict::revert},
-      {key_field::memo, 13, "x", key_verdict::accept},           // Enter is a line break
+      {key_field::memo, 13, "x", key_verdict::accept},  // Enter is a line break
       {key_field::memo, 27, "x", key_verdict::revert},
       {key_field::memo, u'|', "x", key_verdict::discard},
       {key_field::memo, u'z', "x", key_verdict::accept},
-      {key_field::number, 0, "", key_verdict::accept},           // keys that type nothing pass
+      {key_field::number, 0, "", key_verdict::accept},  // keys that type nothing pass
       {key_field::integer, 0, "", key_verdict::accept},
   };
   for (const key_case& c : cases) {

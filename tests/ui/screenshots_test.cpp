@@ -29,13 +29,14 @@ void fill_samples(TMain_Form& f) {
     if (e->parent() && qobject_cast<QComboBox*>(e->parent())) continue;
     e->setText(e->objectName().contains(QLatin1String("unit")) ? QStringLiteral("mbar") : QStringLiteral("-1234,5"));
   }
-  for (const char* n : {"pnl_dev_type", "pnl_fw_version", "pnl_ser_num", "pnl_tag_num", "pnl_output_mode",
-                        "pnl_param_crc"}) {
+  for (const char* n :
+       {"pnl_dev_type", "pnl_fw_version", "pnl_ser_num", "pnl_tag_num", "pnl_output_mode", "pnl_param_crc"}) {
     f.ctl<QLabel>(QString::fromLatin1(n))->setText(QStringLiteral("KYR3-DX HiV"));
   }
   for (QLabel* l : f.findChildren<QLabel*>()) {
     const QString n = l->objectName();
-    if (n.startsWith(QLatin1String("xlbl_scale_"))) l->setText(QString::number(n.section('_', -1).toInt() * 2.2, 'f', 1));
+    if (n.startsWith(QLatin1String("xlbl_scale_")))
+      l->setText(QString::number(n.section('_', -1).toInt() * 2.2, 'f', 1));
     if (n.startsWith(QLatin1String("pnl_ol_"))) l->setText(QStringLiteral("-1234,56"));
     if (n.startsWith(QLatin1String("xlbl_ol_"))) l->setText(QStringLiteral("mA"));
   }

@@ -70,9 +70,7 @@ class ShellTest : public ::testing::Test {
   QString cwd() const { return tmp_.path() + QStringLiteral("/cwd"); }
   QString cfg() const { return tmp_.path() + QStringLiteral("/cfg"); }
   // A file of the default work directory.
-  QString work_path(const QString& name) const {
-    return cfg() + QStringLiteral("/Halvorn/Korvalis8/") + name;
-  }
+  QString work_path(const QString& name) const { return cfg() + QStringLiteral("/Halvorn/Korvalis8/") + name; }
   bool write_work(const QString& name, const QString& payload) {
     QDir().mkpath(cfg() + QStringLiteral("/Halvorn/Korvalis8"));
     return write_sum_file(work_path(name), payload);

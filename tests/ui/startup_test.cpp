@@ -1,9 +1,9 @@
 // Start-up of the real main window: the state the user first sees, the start-up log, the
 // optional files of the current directory and of the work directory, the work-directory failure.
 #include <QAction>
-#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,8 +72,7 @@ TEST_F(StartupTest, FreshStartIsOffLineWithNothingLoadedAndLogsThreeLines) {
   EXPECT_FALSE(f.sn_editable);
 
   // No pack, no logo, no icon: three lines, written to the work directory.
-  const QString expected =
-      QStringLiteral("language pack file not found\r\nno custom logo\r\nno custom icon\r\n");
+  const QString expected = QStringLiteral("language pack file not found\r\nno custom logo\r\nno custom icon\r\n");
   EXPECT_EQ(startup_log, expected);
   EXPECT_EQ(read_work_file(kStartupLogFile), expected);
   // The settings are not written by the start-up; the ports folder is there for links.
@@ -116,9 +115,15 @@ TEST_F(StartupTest, SerialNumberSwitch) {
   const QByteArray valid_x = QByteArray("x\x1a") + QByteArray::number(int('x') ^ 0x5555);
   const std::vector<t_case> cases = {
       {"no file", {}, false},
-      {"empty payload", QByteArray("\x1a" "0"), false},
+      {"empty payload",
+       QByteArray("\x1a"
+                  "0"),
+       false},
       {"empty file", QByteArray(""), false},
-      {"damaged checksum", QByteArray("on\x1a" "123"), false},
+      {"damaged checksum",
+       QByteArray("on\x1a"
+                  "123"),
+       false},
       {"checksum with a line break after it", valid_x + "\n", false},
       {"valid content", valid_x, true},
   };
@@ -238,10 +243,11 @@ TEST_F(StartupTest, ReadAndGoOnLineWithTheSimulator) {
   QDir().mkpath(wd);
   test::SimProcess sim;
   std::string why;
-  ASSERT_TRUE(sim.start({"--workdir", wd.toStdString(), "--com", "5", "--device",
-                         "addr=1,model=VAQ21,serial=20731402,tag=TT-104,text=Kessel%203%20Vorlauf%0D%0AMontage%2003%2F2026",
-                         "--exec", "input 1 620"},
-                        &why))
+  ASSERT_TRUE(
+      sim.start({"--workdir", wd.toStdString(), "--com", "5", "--device",
+                 "addr=1,model=VAQ21,serial=20731402,tag=TT-104,text=Kessel%203%20Vorlauf%0D%0AMontage%2003%2F2026",
+                 "--exec", "input 1 620"},
+                &why))
       << why;
   t_common_setup s;
   s.com_num = 5;

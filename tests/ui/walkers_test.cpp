@@ -17,8 +17,8 @@
 #include "core/common_data.h"
 #include "core/device_model.h"
 #include "texts/text_table.h"
-#include "ui/text_walkers.h"
 #include "ui/main_form.h"
+#include "ui/text_walkers.h"
 
 namespace kvl {
 
@@ -86,7 +86,7 @@ TEST_F(WalkersTest, ExemptAndProgramSetTextsStay) {
   f.ctl<QLabel>("xlbl_ol_meas_u")->setText(QStringLiteral("°C"));
   f.ctl<QLabel>("pnl_dev_type")->setText(QStringLiteral("VAQ21"));  // value panels keep their content
   f.ctl<QLineEdit>("txt_al1_val")->setText(QStringLiteral("12,5"));  // edits keep their text
-  f.ctl<QLabel>("lbl_calout_4ma")->setText(QStringLiteral("4 mA"));   // no row: the caption goes
+  f.ctl<QLabel>("lbl_calout_4ma")->setText(QStringLiteral("4 mA"));  // no row: the caption goes
   QPixmap logo(20, 10);
   logo.fill(Qt::red);
   f.ctl<QLabel>("Image1")->setPixmap(logo);  // a picture stays a picture

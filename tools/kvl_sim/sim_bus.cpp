@@ -56,9 +56,16 @@ bool crc_ok(std::span<const std::uint8_t> frame) {
 int request_length(std::span<const std::uint8_t> head) {
   if (head.size() < 2) return 0;
   switch (head[1]) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 200:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 200:
       return 8;
-    case 15: case 16:
+    case 15:
+    case 16:
       return head.size() < 7 ? 0 : 9 + head[6];
     default:
       return -1;
@@ -69,16 +76,26 @@ int request_length(std::span<const std::uint8_t> head) {
 
 const char* fault_name(FaultKind k) {
   switch (k) {
-    case FaultKind::none: return "none";
-    case FaultKind::silence: return "silence";
-    case FaultKind::bad_crc: return "bad_crc";
-    case FaultKind::noise: return "noise";
-    case FaultKind::echo: return "echo";
-    case FaultKind::exception: return "exception";
-    case FaultKind::truncate: return "truncate";
-    case FaultKind::vanish: return "vanish";
-    case FaultKind::close_mid_answer: return "close_mid_answer";
-    case FaultKind::refuse: return "refuse";
+    case FaultKind::none:
+      return "none";
+    case FaultKind::silence:
+      return "silence";
+    case FaultKind::bad_crc:
+      return "bad_crc";
+    case FaultKind::noise:
+      return "noise";
+    case FaultKind::echo:
+      return "echo";
+    case FaultKind::exception:
+      return "exception";
+    case FaultKind::truncate:
+      return "truncate";
+    case FaultKind::vanish:
+      return "vanish";
+    case FaultKind::close_mid_answer:
+      return "close_mid_answer";
+    case FaultKind::refuse:
+      return "refuse";
   }
   return "none";
 }
@@ -90,11 +107,16 @@ bool parse_fault(const std::vector<std::string>& words, FaultRule& rule, std::st
     return false;
   }
   const std::string& kind = words[0];
-  static const std::pair<const char*, FaultKind> kinds[] = {
-      {"silence", FaultKind::silence}, {"bad_crc", FaultKind::bad_crc}, {"noise", FaultKind::noise},
-      {"echo", FaultKind::echo},       {"exception", FaultKind::exception},
-      {"truncate", FaultKind::truncate}, {"vanish", FaultKind::vanish}, {"stop_after", FaultKind::silence},
-      {"close_mid_answer", FaultKind::close_mid_answer}, {"refuse", FaultKind::refuse}};
+  static const std::pair<const char*, FaultKind> kinds[] = {{"silence", FaultKind::silence},
+                                                            {"bad_crc", FaultKind::bad_crc},
+                                                            {"noise", FaultKind::noise},
+                                                            {"echo", FaultKind::echo},
+                                                            {"exception", FaultKind::exception},
+                                                            {"truncate", FaultKind::truncate},
+                                                            {"vanish", FaultKind::vanish},
+                                                            {"stop_after", FaultKind::silence},
+                                                            {"close_mid_answer", FaultKind::close_mid_answer},
+                                                            {"refuse", FaultKind::refuse}};
   bool known = false;
   for (const auto& [n, k] : kinds) {
     if (kind == n) {
@@ -167,9 +189,12 @@ std::string describe_fault(const FaultRule& r) {
 
 const char* via_name(Via v) {
   switch (v) {
-    case Via::line: return "line";
-    case Via::tcp_rtu: return "tcp-rtu";
-    case Via::mbtcp: return "mbtcp";
+    case Via::line:
+      return "line";
+    case Via::tcp_rtu:
+      return "tcp-rtu";
+    case Via::mbtcp:
+      return "mbtcp";
   }
   return "line";
 }
@@ -202,7 +227,8 @@ bool SimBus::add_device(std::unique_ptr<SimDevice> dev, std::string* error) {
 }
 
 bool SimBus::remove_device(int addr) {
-  const auto it = std::find_if(devices_.begin(), devices_.end(), [&](const Node& n) { return n.dev->address() == addr; });
+  const auto it =
+      std::find_if(devices_.begin(), devices_.end(), [&](const Node& n) { return n.dev->address() == addr; });
   if (it == devices_.end()) return false;
   devices_.erase(it);
   return true;
@@ -431,7 +457,8 @@ std::vector<Reply> SimBus::feed(LineFramer& framer, std::span<const std::uint8_t
     for (; k < rx.size(); ++k) {
       const std::span<const std::uint8_t> rest(rx.data() + k, rx.size() - k);
       const int l2 = request_length(rest);
-      if (l2 > 0 && rest.size() >= static_cast<std::size_t>(l2) && crc_ok(rest.first(static_cast<std::size_t>(l2)))) break;
+      if (l2 > 0 && rest.size() >= static_cast<std::size_t>(l2) && crc_ok(rest.first(static_cast<std::size_t>(l2))))
+        break;
     }
     if (k >= rx.size()) break;  // nothing yet: the pause on the line settles it
     LogEntry& e = log_request(now_ms, std::span<const std::uint8_t>(rx.data(), k), via);

@@ -34,14 +34,14 @@ const char* fault_name(FaultKind k);
 
 struct FaultRule {
   FaultKind kind = FaultKind::none;
-  int arg = 0;       // noise: byte count; exception: code; truncate: bytes cut off the end;
-                     // close_mid_answer: bytes of the answer sent before the close (-1: half)
-  int after = 0;     // the rule lets this many matching requests pass first
-  int count = -1;    // applies to this many requests, then expires (-1: for ever)
-  int fn = 0;        // only requests with this function code (0: any)
-  int reg = -1;      // only requests whose register range holds this register (-1: any)
-  int seen = 0;      // matching requests so far
-  int applied = 0;   // requests the fault was applied to
+  int arg = 0;  // noise: byte count; exception: code; truncate: bytes cut off the end;
+                // close_mid_answer: bytes of the answer sent before the close (-1: half)
+  int after = 0;  // the rule lets this many matching requests pass first
+  int count = -1;  // applies to this many requests, then expires (-1: for ever)
+  int fn = 0;  // only requests with this function code (0: any)
+  int reg = -1;  // only requests whose register range holds this register (-1: any)
+  int seen = 0;  // matching requests so far
+  int applied = 0;  // requests the fault was applied to
 };
 
 // "silence", "bad_crc 0", "noise 5 count=2", "exception 4 fn=16", "truncate 3",
@@ -64,9 +64,9 @@ struct LogEntry {
   int start = 0;
   int count = 0;
   std::vector<int> values;  // written values (function 16), as unsigned 16-bit words
-  std::string result;       // ok, exception:N, silence, bad_crc, noise, echo, truncate, vanish,
-                            // no_device, broadcast, bad_request_crc, garbage, close_mid_answer
-  Via via = Via::line;      // written as " via=tcp-rtu" / " via=mbtcp" at the end; nothing for the line
+  std::string result;  // ok, exception:N, silence, bad_crc, noise, echo, truncate, vanish,
+                       // no_device, broadcast, bad_request_crc, garbage, close_mid_answer
+  Via via = Via::line;  // written as " via=tcp-rtu" / " via=mbtcp" at the end; nothing for the line
 };
 
 std::string format_log_entry(const LogEntry& e);
@@ -75,10 +75,10 @@ std::string format_log_entry(const LogEntry& e);
 
 struct Reply {
   std::vector<std::uint8_t> bytes;  // what goes on the line (may be empty)
-  bool vanish = false;              // close the line instead of answering
-  std::size_t request_len = 0;      // length of the request, for wire timing
-  bool close_mid_answer = false;    // gateway fault: part of the answer, then the connection closes
-  int close_keep = -1;              // bytes of the answer that go out first (-1: half)
+  bool vanish = false;  // close the line instead of answering
+  std::size_t request_len = 0;  // length of the request, for wire timing
+  bool close_mid_answer = false;  // gateway fault: part of the answer, then the connection closes
+  int close_keep = -1;  // bytes of the answer that go out first (-1: half)
 };
 
 // Framing state of one byte stream onto the bus: the bytes of a request not complete yet and

@@ -83,8 +83,10 @@ bool parse_device_spec(const std::string& spec, DeviceConfig& cfg, std::string& 
         return false;
       }
     } else if (key == "output") {
-      if (val == "current") cfg.jumper = kJumperCurrent;
-      else if (val == "voltage") cfg.jumper = kJumperVoltage;
+      if (val == "current")
+        cfg.jumper = kJumperCurrent;
+      else if (val == "voltage")
+        cfg.jumper = kJumperVoltage;
       else {
         error = "output is current or voltage";
         return false;
@@ -109,19 +111,30 @@ bool parse_device_spec(const std::string& spec, DeviceConfig& cfg, std::string& 
       }
       cfg.loop_closed = val == "closed";
     } else if (key == "input") {
-      if (val == "wave") cfg.input_permille = -1;
-      else if (need_int()) cfg.input_permille = v;
-      else return false;
+      if (val == "wave")
+        cfg.input_permille = -1;
+      else if (need_int())
+        cfg.input_permille = v;
+      else
+        return false;
     } else {
       if (!need_int()) return false;
-      if (key == "addr") cfg.addr = v;
-      else if (key == "fw") cfg.fw = v;
-      else if (key == "jumper") cfg.jumper = v;
-      else if (key == "code") cfg.dev_code = v;
-      else if (key == "variant") cfg.variant = v;
-      else if (key == "settle_reads") cfg.settle_reads = v;
-      else if (key == "errors") cfg.errors = v;
-      else if (key == "follow") cfg.follow_address = v != 0;
+      if (key == "addr")
+        cfg.addr = v;
+      else if (key == "fw")
+        cfg.fw = v;
+      else if (key == "jumper")
+        cfg.jumper = v;
+      else if (key == "code")
+        cfg.dev_code = v;
+      else if (key == "variant")
+        cfg.variant = v;
+      else if (key == "settle_reads")
+        cfg.settle_reads = v;
+      else if (key == "errors")
+        cfg.errors = v;
+      else if (key == "follow")
+        cfg.follow_address = v != 0;
       else {
         error = "unknown key: " + key;
         return false;
@@ -172,13 +185,15 @@ std::string SimControl::execute(const std::string& raw) {
   }
   if (cmd == "devices") {
     std::string s;
-    for (int a : bus_.addresses()) s += (s.empty() ? "" : " ") + std::to_string(a) + ":" + model_name(bus_.device(a)->model());
+    for (int a : bus_.addresses())
+      s += (s.empty() ? "" : " ") + std::to_string(a) + ":" + model_name(bus_.device(a)->model());
     return ok(s);
   }
   if (cmd == "add") {
     DeviceConfig cfg;
     std::string state;
-    if (w.size() < 2 || !parse_device_spec(rest_after(line, 1), cfg, state, error)) return err(error.empty() ? "device spec missing" : error);
+    if (w.size() < 2 || !parse_device_spec(rest_after(line, 1), cfg, state, error))
+      return err(error.empty() ? "device spec missing" : error);
     if (!state.empty()) {
       const bool addr_given = rest_after(line, 1).find("addr=") != std::string::npos;
       auto dev = load_state(state, addr_given ? cfg.addr : 0, error);
@@ -224,7 +239,8 @@ std::string SimControl::execute(const std::string& raw) {
   }
   if (cmd == "faults") {
     std::string s;
-    for (const auto& [a, r] : bus_.faults()) s += (s.empty() ? "" : "; ") + (a ? std::to_string(a) : "*") + " " + describe_fault(r);
+    for (const auto& [a, r] : bus_.faults())
+      s += (s.empty() ? "" : "; ") + (a ? std::to_string(a) : "*") + " " + describe_fault(r);
     return ok(s);
   }
   if (cmd == "vanish") {
@@ -258,7 +274,8 @@ std::string SimControl::execute(const std::string& raw) {
   return device_command(cmd, w, line);
 }
 
-std::string SimControl::device_command(const std::string& cmd, const std::vector<std::string>& w, const std::string& line) {
+std::string SimControl::device_command(const std::string& cmd, const std::vector<std::string>& w,
+                                       const std::string& line) {
   std::string error;
   SimDevice* d = device_arg(w, 1, error);
   if (!d) return err(w.size() < 2 ? "unknown command: " + cmd : error);
@@ -300,9 +317,12 @@ std::string SimControl::device_command(const std::string& cmd, const std::vector
   }
   if (cmd == "errors" || cmd == "errmem" || cmd == "fw") {
     if (w.size() < 3 || !parse_int(w[2], v)) return err(cmd + " A VALUE");
-    if (cmd == "errors") d->set_errors(v);
-    else if (cmd == "errmem") d->set_reg(6, static_cast<std::uint16_t>(v));
-    else d->set_reg(4, static_cast<std::uint16_t>(v));
+    if (cmd == "errors")
+      d->set_errors(v);
+    else if (cmd == "errmem")
+      d->set_reg(6, static_cast<std::uint16_t>(v));
+    else
+      d->set_reg(4, static_cast<std::uint16_t>(v));
     return ok();
   }
   if (cmd == "settle") {
@@ -335,9 +355,12 @@ std::string SimControl::device_command(const std::string& cmd, const std::vector
     return ok();
   }
   if (cmd == "jumper") {
-    if (w.size() > 2 && w[2] == "current") v = kJumperCurrent;
-    else if (w.size() > 2 && w[2] == "voltage") v = kJumperVoltage;
-    else if (w.size() < 3 || !parse_int(w[2], v) || v < 0 || v > 255) return err("jumper A current|voltage|N");
+    if (w.size() > 2 && w[2] == "current")
+      v = kJumperCurrent;
+    else if (w.size() > 2 && w[2] == "voltage")
+      v = kJumperVoltage;
+    else if (w.size() < 3 || !parse_int(w[2], v) || v < 0 || v > 255)
+      return err("jumper A current|voltage|N");
     d->set_jumper(v);
     return ok();
   }

@@ -25,7 +25,7 @@ class ShellHooks {
  public:
   virtual ~ShellHooks() = default;
   virtual std::string line_path() const = 0;  // the pseudo-terminal's slave path ("" when closed)
-  virtual bool close_line() = 0;              // vanish: close the pseudo-terminal
+  virtual bool close_line() = 0;  // vanish: close the pseudo-terminal
   virtual bool reopen_line(std::string& error) = 0;
   virtual void quit() = 0;
 };

@@ -33,20 +33,24 @@ bool is_text_char(unsigned c) { return c == 10 || c == 13 || (c >= 32 && c <= 25
 
 const char* settle_name(SettleMode m) {
   switch (m) {
-    case SettleMode::constant: return "constant";
-    case SettleMode::rise: return "rise";
-    case SettleMode::fall: return "fall";
-    case SettleMode::oscillate: return "oscillate";
-    case SettleMode::drift: return "drift";
+    case SettleMode::constant:
+      return "constant";
+    case SettleMode::rise:
+      return "rise";
+    case SettleMode::fall:
+      return "fall";
+    case SettleMode::oscillate:
+      return "oscillate";
+    case SettleMode::drift:
+      return "drift";
   }
   return "constant";
 }
 
 bool parse_settle(const std::string& text, SettleMode& out) {
   static const std::pair<const char*, SettleMode> names[] = {
-      {"constant", SettleMode::constant}, {"const", SettleMode::constant},
-      {"rise", SettleMode::rise},         {"fall", SettleMode::fall},
-      {"oscillate", SettleMode::oscillate}, {"osc", SettleMode::oscillate},
+      {"constant", SettleMode::constant}, {"const", SettleMode::constant},      {"rise", SettleMode::rise},
+      {"fall", SettleMode::fall},         {"oscillate", SettleMode::oscillate}, {"osc", SettleMode::oscillate},
       {"drift", SettleMode::drift}};
   for (const auto& [n, m] : names) {
     if (text == n) {
@@ -68,7 +72,8 @@ void model_identity(int model, int& dev_code, int& variant) {
 }
 
 int model_by_name(const std::string& name) {
-  if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+  if (!name.empty() &&
+      std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
     const int i = std::atoi(name.c_str());
     return (i >= 0 && i < kModelCount) ? i : -1;
   }
@@ -182,9 +187,7 @@ void SimDevice::set_address(int a) {
   regs_[kParamBase + 113] = static_cast<std::uint16_t>((addr_ << 8) | (regs_[kParamBase + 113] & 0xFF));
 }
 
-void SimDevice::set_jumper(int j) {
-  regs_[26] = static_cast<std::uint16_t>(((j & 0xFF) << 8) | 0x37);
-}
+void SimDevice::set_jumper(int j) { regs_[26] = static_cast<std::uint16_t>(((j & 0xFF) << 8) | 0x37); }
 
 void SimDevice::set_settle(SettleMode m, int reads) {
   settle_ = m;
@@ -223,14 +226,22 @@ void SimDevice::note_request(bool block_read, int start, int count) {
 
 std::int32_t SimDevice::settle_target(int a) const {
   switch (a) {
-    case 28: return 1234567 + addr_ * 100;
-    case 30: return 45678 + addr_;
-    case 32: return 2345678 + addr_ * 100;
-    case 34: return 876543 + addr_ * 100;
-    case 36: return 3456789 + addr_ * 100;
-    case 38: return loop_value_ >= 0 ? loop_value_ : (loop_closed_ ? 2950000 : 1450000);
-    case 44: return 2350;  // cold junction, hundredths of a degree
-    default: return 0;
+    case 28:
+      return 1234567 + addr_ * 100;
+    case 30:
+      return 45678 + addr_;
+    case 32:
+      return 2345678 + addr_ * 100;
+    case 34:
+      return 876543 + addr_ * 100;
+    case 36:
+      return 3456789 + addr_ * 100;
+    case 38:
+      return loop_value_ >= 0 ? loop_value_ : (loop_closed_ ? 2950000 : 1450000);
+    case 44:
+      return 2350;  // cold junction, hundredths of a degree
+    default:
+      return 0;
   }
 }
 
@@ -241,11 +252,16 @@ std::int32_t SimDevice::settle_value(int a) const {
   const int s = settle_step_;
   const int left = std::max(0, k - s);
   switch (settle_) {
-    case SettleMode::constant: return target;
-    case SettleMode::rise: return target - amp * left;
-    case SettleMode::fall: return target + amp * left;
-    case SettleMode::oscillate: return target + ((s % 2) ? -amp : amp) * left;
-    case SettleMode::drift: return target + amp * std::min(s, 100000);
+    case SettleMode::constant:
+      return target;
+    case SettleMode::rise:
+      return target - amp * left;
+    case SettleMode::fall:
+      return target + amp * left;
+    case SettleMode::oscillate:
+      return target + ((s % 2) ? -amp : amp) * left;
+    case SettleMode::drift:
+      return target + amp * std::min(s, 100000);
   }
   return target;
 }
@@ -366,9 +382,7 @@ std::vector<std::uint16_t> SimDevice::read_block(std::uint32_t start, std::int64
   return out;
 }
 
-std::uint16_t SimDevice::reg(int a) const {
-  return (a >= 0 && a < kRegSpace) ? regs_[a] : 0;
-}
+std::uint16_t SimDevice::reg(int a) const { return (a >= 0 && a < kRegSpace) ? regs_[a] : 0; }
 
 void SimDevice::set_reg(int a, std::uint16_t v) {
   if (a < 0 || a >= kRegSpace) return;

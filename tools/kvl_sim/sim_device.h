@@ -14,9 +14,9 @@ namespace kvl::sim {
 // The register map is the tool's own (core/common_data.h).
 using kvl::kParamBase;
 using kvl::kTextBase;
-constexpr int kRegSpace = kRegCount;                // addresses 0 .. 11000
-constexpr int kLiveEnd = 64;                        // identification and measurement block 0 .. 64
-constexpr int kTextRegs = kTextEnd - kTextBase + 1; // 2000 .. 2999
+constexpr int kRegSpace = kRegCount;  // addresses 0 .. 11000
+constexpr int kLiveEnd = 64;  // identification and measurement block 0 .. 64
+constexpr int kTextRegs = kTextEnd - kTextBase + 1;  // 2000 .. 2999
 
 // Modbus exception codes the device answers with.
 constexpr int kExcIllegalFunction = 1;
@@ -34,20 +34,20 @@ constexpr int kJumperCurrent = 30;
 constexpr int kJumperVoltage = 10;
 
 struct DeviceConfig {
-  int addr = 1;                 // bus address 1 .. 247
-  int model = 2;                // model index 0 .. 20
-  int fw = -1;                  // firmware x 100; -1: 412 for vaq, 405 otherwise
+  int addr = 1;  // bus address 1 .. 247
+  int model = 2;  // model index 0 .. 20
+  int fw = -1;  // firmware x 100; -1: 412 for vaq, 405 otherwise
   int jumper = kJumperCurrent;  // high byte of register 26
-  int dev_code = -1;            // -1: from the model table
-  int variant = -1;             // -1: from the model table
-  std::string serial{};         // empty: "2600" + four digits of the address
-  std::string tag{};            // empty: keep the parameter set's tag
-  std::string text{};           // description (UTF-8)
+  int dev_code = -1;  // -1: from the model table
+  int variant = -1;  // -1: from the model table
+  std::string serial{};  // empty: "2600" + four digits of the address
+  std::string tag{};  // empty: keep the parameter set's tag
+  std::string text{};  // description (UTF-8)
   SettleMode settle = SettleMode::constant;
-  int settle_reads = 4;         // reads until the block stands still (rise, fall, oscillate)
-  bool loop_closed = true;      // thermocouple loop (register pair 38/39, loop resistance)
-  int errors = 0;               // current error flags (register 5)
-  int input_permille = -1;      // fixed input 0..1000 of the measuring range; -1: slow wave
+  int settle_reads = 4;  // reads until the block stands still (rise, fall, oscillate)
+  bool loop_closed = true;  // thermocouple loop (register pair 38/39, loop resistance)
+  int errors = 0;  // current error flags (register 5)
+  int input_permille = -1;  // fixed input 0..1000 of the measuring range; -1: slow wave
   bool follow_address = false;  // writing register 56 moves the device to the address in P113
   std::vector<std::int32_t> params{};  // parameter block; empty: the family's default set
 };
@@ -111,7 +111,7 @@ class SimDevice {
   int settle_step() const { return settle_step_; }
 
   std::string serial() const;  // parameter registers 123 .. 126
-  std::string tag() const;     // parameter registers 119 .. 122
+  std::string tag() const;  // parameter registers 119 .. 122
   void set_serial(const std::string& s);
   void set_tag(const std::string& t);
   // Description text (Latin-1 bytes decoded to UTF-8) and its packing into 2000 .. 2999.
@@ -144,10 +144,10 @@ class SimDevice {
   bool follow_address_ = false;
   int forced_value_ = 0;
   int commits_ = 0;
-  int settle_step_ = 0;      // reads so far in the current run of identical block reads
+  int settle_step_ = 0;  // reads so far in the current run of identical block reads
   int last_read_start_ = -1;
   int last_read_count_ = -1;
-  bool run_broken_ = true;   // the next calibration-block read starts a new run
+  bool run_broken_ = true;  // the next calibration-block read starts a new run
 };
 
 // Eight-character register text, first character in the low byte (serial, tag, unit).

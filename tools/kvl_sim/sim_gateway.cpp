@@ -15,16 +15,16 @@ namespace kvl::sim {
 
 namespace {
 
-constexpr std::size_t kMbapHeader = 7;       // transaction, protocol, length (2 bytes each), unit
-constexpr int kMbapMinLength = 2;            // unit and function code
-constexpr int kMbapMaxLength = 254;          // unit and a PDU of at most 253 bytes
+constexpr std::size_t kMbapHeader = 7;  // transaction, protocol, length (2 bytes each), unit
+constexpr int kMbapMinLength = 2;  // unit and function code
+constexpr int kMbapMaxLength = 254;  // unit and a PDU of at most 253 bytes
 constexpr std::size_t kMaxPendingInput = 64 * 1024;  // a gateway's request buffer
 constexpr int kExcGatewayTargetFailed = 0x0B;
 constexpr std::size_t kBlockAnswerLength = 2 + 2 * 64 + 2;  // function 200: 64 registers
 
 void cut_connection(std::vector<std::uint8_t>& bytes, int keep) {
-  const std::size_t n = keep < 0 ? std::max<std::size_t>(1, bytes.size() / 2)
-                                 : std::min(bytes.size(), static_cast<std::size_t>(keep));
+  const std::size_t n =
+      keep < 0 ? std::max<std::size_t>(1, bytes.size() / 2) : std::min(bytes.size(), static_cast<std::size_t>(keep));
   bytes.resize(n);
 }
 
@@ -286,8 +286,9 @@ bool Gateway::next_transaction() {
     o.start = deadline;
   }
   const std::size_t len = pdu.size() + 1;
-  o.bytes = {static_cast<std::uint8_t>(tid >> 8), static_cast<std::uint8_t>(tid), 0, 0,
-             static_cast<std::uint8_t>(len >> 8), static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(unit)};
+  o.bytes = {
+      static_cast<std::uint8_t>(tid >> 8), static_cast<std::uint8_t>(tid), 0, 0, static_cast<std::uint8_t>(len >> 8),
+      static_cast<std::uint8_t>(len),      static_cast<std::uint8_t>(unit)};
   o.bytes.insert(o.bytes.end(), pdu.begin(), pdu.end());
   if (r.close_mid_answer) {
     cut_connection(o.bytes, r.close_keep);

@@ -80,8 +80,8 @@ class Gateway {
   void queue(Outgoing o);
   void queue_rtu_reply(const Reply& r, double frame_start);
   bool next_transaction();  // mbtcp: takes one request off the input; false when none is complete
-  void flush();             // sends what is due
-  void pump();              // flush, and in mbtcp the next transaction once the last one is out
+  void flush();  // sends what is due
+  void pump();  // flush, and in mbtcp the next transaction once the last one is out
 
   GatewayFraming framing_;
   SimBus& bus_;
@@ -91,10 +91,10 @@ class Gateway {
   int listen_ = -1;
   std::string address_;
   int client_ = -1;
-  LineFramer framer_;             // rtu: the client's bytes on their way onto the line
+  LineFramer framer_;  // rtu: the client's bytes on their way onto the line
   std::vector<std::uint8_t> in_;  // mbtcp: request bytes not taken yet
   std::deque<Outgoing> out_;
-  bool blocked_ = false;          // the socket's send buffer was full: wait for POLLOUT
+  bool blocked_ = false;  // the socket's send buffer was full: wait for POLLOUT
   int listen_idx_ = -1;
   int client_idx_ = -1;
 };

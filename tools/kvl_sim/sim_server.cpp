@@ -255,8 +255,8 @@ bool SimServer::start(std::string& error) {
     }
   }
   if (!open_line(error)) return false;
-  for (const auto& [framing, endpoint] : {std::pair{GatewayFraming::rtu, opt_.tcp_rtu},
-                                          std::pair{GatewayFraming::mbtcp, opt_.tcp_mbtcp}}) {
+  for (const auto& [framing, endpoint] :
+       {std::pair{GatewayFraming::rtu, opt_.tcp_rtu}, std::pair{GatewayFraming::mbtcp, opt_.tcp_mbtcp}}) {
     if (endpoint.empty()) continue;
     auto gw = std::make_unique<Gateway>(framing, bus_, wire_, opt_.frame_gap_ms, [this] { return now_precise(); });
     if (!gw->listen(endpoint, error)) return false;

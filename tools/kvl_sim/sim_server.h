@@ -14,15 +14,15 @@
 namespace kvl::sim {
 
 struct ServerOptions {
-  std::string workdir;                 // with com > 0: link "<workdir>/ports/COM<com>"
+  std::string workdir;  // with com > 0: link "<workdir>/ports/COM<com>"
   int com = 0;
-  std::vector<std::string> links;      // further symbolic links to the line
-  std::string control_path;            // Unix socket for commands ("" = none)
-  bool use_stdin = false;              // commands on standard input; end of input ends the program
-  std::vector<std::string> startup;    // command lines run before the line opens
-  int frame_gap_ms = 15;               // a pause that ends a frame of unknown layout
-  std::string tcp_rtu;                 // "[HOST:]PORT" of the transparent gateway ("" = none)
-  std::string tcp_mbtcp;               // "[HOST:]PORT" of the Modbus TCP gateway ("" = none)
+  std::vector<std::string> links;  // further symbolic links to the line
+  std::string control_path;  // Unix socket for commands ("" = none)
+  bool use_stdin = false;  // commands on standard input; end of input ends the program
+  std::vector<std::string> startup;  // command lines run before the line opens
+  int frame_gap_ms = 15;  // a pause that ends a frame of unknown layout
+  std::string tcp_rtu;  // "[HOST:]PORT" of the transparent gateway ("" = none)
+  std::string tcp_mbtcp;  // "[HOST:]PORT" of the Modbus TCP gateway ("" = none)
 };
 
 // Parses the command line into options; false with a message (or the help text) on error.
@@ -35,7 +35,7 @@ class SimServer : public ShellHooks {
   ~SimServer() override;
 
   bool start(std::string& error);  // runs the start-up commands, opens and links the line
-  int run();                       // until "quit", end of standard input or SIGTERM/SIGINT
+  int run();  // until "quit", end of standard input or SIGTERM/SIGINT
 
   SimBus& bus() { return bus_; }
   WireOptions& wire() { return wire_; }

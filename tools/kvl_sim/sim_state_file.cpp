@@ -59,9 +59,7 @@ std::string expand_breaks(const std::string& s) {
 
 }  // namespace
 
-std::string container_wrap(const std::string& payload) {
-  return payload + '\x1A' + std::to_string(checksum(payload));
-}
+std::string container_wrap(const std::string& payload) { return payload + '\x1A' + std::to_string(checksum(payload)); }
 
 bool container_unwrap(const std::string& data, std::string& payload) {
   const auto p = data.find('\x1A');
@@ -74,8 +72,8 @@ bool container_unwrap(const std::string& data, std::string& payload) {
 
 std::string state_payload(const SimDevice& d) {
   std::ostringstream s;
-  s << '\xFE' << '|' << expand_breaks(utf8_to_latin1(d.description())) << '|' << d.fw() << '|'
-    << model_bit(d.model()) << '|' << (d.jumper() <= 20 ? 1 : 0) << '|' << "|||||||";
+  s << '\xFE' << '|' << expand_breaks(utf8_to_latin1(d.description())) << '|' << d.fw() << '|' << model_bit(d.model())
+    << '|' << (d.jumper() <= 20 ? 1 : 0) << '|' << "|||||||";
   for (std::int32_t v : d.params()) s << v << '|';
   s << "sim:addr=" << d.address() << '|' << "sim:code=" << d.reg(0) << '|' << "sim:variant=" << d.reg(2) << '|'
     << "sim:jumper=" << d.jumper() << '|' << "sim:settle=" << settle_name(d.settle()) << '|'
@@ -149,16 +147,26 @@ std::unique_ptr<SimDevice> device_from_payload(const std::string& payload, int a
       return nullptr;
     }
     const int iv = static_cast<int>(v);
-    if (key == "addr") cfg.addr = iv;
-    else if (key == "code") cfg.dev_code = iv;
-    else if (key == "variant") cfg.variant = iv;
-    else if (key == "jumper") cfg.jumper = iv;
-    else if (key == "settle_reads") cfg.settle_reads = iv;
-    else if (key == "loop") cfg.loop_closed = iv != 0;
-    else if (key == "errors") cfg.errors = iv;
-    else if (key == "errmem") errmem = v;
-    else if (key == "input") cfg.input_permille = iv;
-    else if (key == "follow") cfg.follow_address = iv != 0;
+    if (key == "addr")
+      cfg.addr = iv;
+    else if (key == "code")
+      cfg.dev_code = iv;
+    else if (key == "variant")
+      cfg.variant = iv;
+    else if (key == "jumper")
+      cfg.jumper = iv;
+    else if (key == "settle_reads")
+      cfg.settle_reads = iv;
+    else if (key == "loop")
+      cfg.loop_closed = iv != 0;
+    else if (key == "errors")
+      cfg.errors = iv;
+    else if (key == "errmem")
+      errmem = v;
+    else if (key == "input")
+      cfg.input_permille = iv;
+    else if (key == "follow")
+      cfg.follow_address = iv != 0;
   }
   if (addr > 0) cfg.addr = addr;
   if (cfg.addr < 1 || cfg.addr > 247) cfg.addr = 1;

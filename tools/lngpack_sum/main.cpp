@@ -10,8 +10,8 @@
 // Exit codes: 0 done (or --check: the pack is valid), 1 the pack is refused or cannot be
 // written (or --check: the pack would not load), 2 usage error.
 #include <QCoreApplication>
-#include <csignal>
 #include <QString>
+#include <csignal>
 #include <cstdio>
 
 #include "texts/lang_pack.h"
@@ -24,12 +24,12 @@ void print(std::FILE* to, const QString& s) {
 }
 
 int usage() {
-  print(stderr, QStringLiteral(
-      "usage: lngpack_sum <file.lngpack>\n"
-      "       lngpack_sum --check <file.lngpack>\n"
-      "Writes the checksum line (line 641) of a Korvalis language pack, or with --check\n"
-      "tells whether the pack would be loaded.\n"
-      "The pack is UTF-16 little endian text: 640 texts in table order, then the checksum line."));
+  print(stderr,
+        QStringLiteral("usage: lngpack_sum <file.lngpack>\n"
+                       "       lngpack_sum --check <file.lngpack>\n"
+                       "Writes the checksum line (line 641) of a Korvalis language pack, or with --check\n"
+                       "tells whether the pack would be loaded.\n"
+                       "The pack is UTF-16 little endian text: 640 texts in table order, then the checksum line."));
   return 2;
 }
 
