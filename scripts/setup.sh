@@ -10,7 +10,7 @@ BUILD="${1:-build}"
 # compares against), fonts, the X server, window manager and tools of the desktop tests.
 # The checks of scripts/test.sh: clang with its sanitizer and libFuzzer runtimes (fuzz drivers),
 # llvm-symbolizer (their reports), clang-tidy (scripts/lint.sh).
-PKGS="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
+PKGS="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev \
 libgtest-dev libgmock-dev libbenchmark-dev libmodbus-dev fonts-liberation xvfb xauth imagemagick \
 openbox xdotool x11-utils clang libclang-rt-14-dev llvm clang-tidy"
 MISSING=""

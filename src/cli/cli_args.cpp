@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace kvl::cli {
 
@@ -29,7 +30,7 @@ std::optional<t_command_line> parse_command_line(const QStringList& argv, QStrin
   const t_command_def* def = nullptr;
   bool options_end = false;
   for (qsizetype i = 0; i < argv.size(); ++i) {
-    const QString a = argv[i];
+    const QString& a = argv[i];
     if (!options_end && (a == QLatin1String("--json") || a == QLatin1String("--help") || a == QLatin1String("-h") ||
                          a == QLatin1String("--version"))) {
       cl.options[a == QLatin1String("-h") ? QStringLiteral("--help") : a] = QString();
@@ -164,7 +165,7 @@ std::optional<int> parse_seconds_ms(const QString& text, QString& error) {
     error = QStringLiteral("time %1 s is longer than a day").arg(text);
     return std::nullopt;
   }
-  return static_cast<int>(s * 1000.0 + 0.5);
+  return static_cast<int>(std::lround(s * 1000.0));
 }
 
 std::optional<t_set_source> parse_set_source(const QString& text, QString& error) {

@@ -141,7 +141,9 @@ bool parse_command_line(int argc, char** argv, ServerOptions& opt, std::string& 
       std::string host, error;
       int port = 0;
       if (!parse_endpoint(v, host, port, error)) {
-        message = a + ": " + error;
+        message = a;
+        message += ": ";
+        message += error;
         return false;
       }
       (a == "--tcp-rtu" ? opt.tcp_rtu : opt.tcp_mbtcp) = v;
