@@ -16,31 +16,7 @@ namespace {
 constexpr int kFwReg = 4;
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The window's captions: the table's CR LF line breaks shown as "\n" (the text walkers do so).
-QString display_caption(const QString& text) {
-  QString t = text;
-  t.replace(kCrLf, QStringLiteral("\n"));
-  return t;
-}
-
 QString caption_of(const QString& name) { return display_caption(control_text(name, text_role::caption, kWinMain)); }
-
-// An item list of the text table as the window's list holds it: items separated by CR LF; a
-// trailing CR LF adds no item, every further one an empty item (as the text walkers split it).
-QStringList split_items(QString items) {
-  QStringList out;
-  while (!items.isEmpty()) {
-    const qsizetype pos = items.indexOf(kCrLf);
-    if (pos < 0) {
-      out.append(items);
-      items.clear();
-    } else {
-      out.append(items.left(pos));
-      items.remove(0, pos + kCrLf.size());
-    }
-  }
-  return out;
-}
 
 QStringList sensor_items(const std::vector<int>& codes) {
   QStringList l;
@@ -53,7 +29,7 @@ QStringList sensor_items(const std::vector<int>& codes) {
 // decimal places).
 QStringList list_items(const QString& name) {
   const QString table = control_text(name, text_role::caption, kWinMain);
-  if (!table.isEmpty()) return split_items(table);
+  if (!table.isEmpty()) return split_item_list(table);
   if (name == QLatin1String("cmb_sens_type")) return sensor_items(sens_type_codes());
   if (name == QLatin1String("cmb_stype_pt100")) return sensor_items(pt100_cal_codes());
   if (name == QLatin1String("cmb_stype_th")) return sensor_items(th_cal_codes());

@@ -1087,4 +1087,25 @@ int find_text_row(const QString& key) {
   return rows.empty() ? -1 : rows.front();
 }
 
+QString display_caption(const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return t;
+}
+
+QStringList split_item_list(QString items) {
+  QStringList out;
+  while (!items.isEmpty()) {
+    const qsizetype pos = items.indexOf(QStringLiteral("\r\n"));
+    if (pos < 0) {
+      out.append(items);
+      items.clear();
+    } else {
+      out.append(items.left(pos));
+      items.remove(0, pos + 2);
+    }
+  }
+  return out;
+}
+
 }  // namespace kvl

@@ -7,6 +7,7 @@
 // added later: no language pack covers them, so they always show their German default text,
 // whatever pack is loaded, and a pack (or the basic-language export) still has exactly 640 texts.
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -127,5 +128,12 @@ QString application_title();
 int find_text_row(const QString& key);
 // Every row with this key, in table order (empty when there is none).
 const std::vector<int>& rows_with_key(const QString& key);
+
+// A caption as the controls want it: the table's CR LF line breaks become "\n".
+QString display_caption(const QString& text);
+
+// Splits an item list (items separated by CR LF) into its items: a trailing CR LF adds no item,
+// every further one adds an empty item at the end.
+QStringList split_item_list(QString items);
 
 }  // namespace kvl

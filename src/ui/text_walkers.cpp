@@ -21,7 +21,6 @@ namespace kvl {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString caption_of(const QWidget* c, int w) {
   return display_caption(control_text(c->objectName(), text_role::caption, w));
@@ -78,27 +77,6 @@ text_target classify_for_texts(const QWidget* w) {
   const QMetaObject* mo = w->metaObject();
   if (mo == &QWidget::staticMetaObject || mo == &QFrame::staticMetaObject) return text_target::panel;
   return text_target::other;
-}
-
-QString display_caption(const QString& text) {
-  QString t = text;
-  t.replace(kCrLf, QStringLiteral("\n"));
-  return t;
-}
-
-QStringList split_item_list(QString items) {
-  QStringList out;
-  while (!items.isEmpty()) {
-    const qsizetype pos = items.indexOf(kCrLf);
-    if (pos < 0) {
-      out.append(items);
-      items.clear();
-    } else {
-      out.append(items.left(pos));
-      items.remove(0, pos + kCrLf.size());
-    }
-  }
-  return out;
 }
 
 void apply_control_texts(QWidget* c, int w) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "texts/text_table.h"
+
 class QWidget;
 class QMenuBar;
 class QMenu;
@@ -33,12 +35,8 @@ text_target classify_for_texts(const QWidget* w);
 // True for a name that the text and access walkers leave alone.
 bool is_exempt_name(const QString& name);
 
-// A caption as the toolkit wants it: the table's CR LF line breaks become "\n".
-QString display_caption(const QString& text);
-
-// Splits an item list (items separated by CR LF) into its items: a trailing CR LF adds no item,
-// every further one adds an empty item at the end.
-QStringList split_item_list(QString items);
+// display_caption and split_item_list (texts/text_table.h) turn table texts into what the
+// controls hold.
 
 // Applies the texts of window w to one control and, for containers, to everything inside.
 void apply_control_texts(QWidget* c, int w);
