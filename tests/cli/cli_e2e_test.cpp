@@ -28,6 +28,13 @@ const std::vector<std::string> kBus = {
 
 QJsonDocument json_of(const cli_result& r) { return QJsonDocument::fromJson(r.out.toUtf8()); }
 
+// The entry of `ports --json` for `port`; empty when it is not listed.
+QJsonObject port_entry(const cli_result& r, const QString& port) {
+  for (const QJsonValue v : json_of(r).array())
+    if (v.toObject()["port"].toString() == port) return v.toObject();
+  return {};
+}
+
 class CliBus : public CliTest {
  protected:
   void SetUp() override {
@@ -64,15 +71,10 @@ TEST_F(CliBus, ScanListsEveryDeviceOnce) {
 TEST_F(CliBus, PortsListTheSimulatorLineAsCom5) {
   const cli_result r = run({"ports", "--json"});
   ASSERT_EQ(r.code, 0) << r;
-  bool seen = false;
-  for (const QJsonValue v : json_of(r).array()) {
-    const QJsonObject o = v.toObject();
-    if (o["port"].toString() != "COM5") continue;
-    seen = true;
-    EXPECT_TRUE(o["available"].toBool());
-    EXPECT_EQ(o["device"].toString(), pty());
-  }
-  EXPECT_TRUE(seen) << r;
+  const QJsonObject o = port_entry(r, "COM5");
+  ASSERT_FALSE(o.isEmpty()) << r;
+  EXPECT_TRUE(o["available"].toBool());
+  EXPECT_EQ(o["device"].toString(), pty());
 }
 
 TEST_F(CliBus, PortsTellWhyAPortInUseCannotBeOpened) {
@@ -82,16 +84,11 @@ TEST_F(CliBus, PortsTellWhyAPortInUseCannotBeOpened) {
   ASSERT_TRUE(other.claim_port(kCom));
   const cli_result r = run({"ports", "--json"});
   ASSERT_EQ(r.code, 0) << r;
-  bool seen = false;
-  for (const QJsonValue v : json_of(r).array()) {
-    const QJsonObject o = v.toObject();
-    if (o["port"].toString() != "COM5") continue;
-    seen = true;
-    EXPECT_FALSE(o["available"].toBool());
-    EXPECT_EQ(o["fault"].toString(), QString::fromLatin1(port_fault_name(port_fault::busy)));
-    EXPECT_TRUE(o["reason"].toString().contains("COM5")) << r;
-  }
-  EXPECT_TRUE(seen) << r;
+  const QJsonObject o = port_entry(r, "COM5");
+  ASSERT_FALSE(o.isEmpty()) << r;
+  EXPECT_FALSE(o["available"].toBool());
+  EXPECT_EQ(o["fault"].toString(), QString::fromLatin1(port_fault_name(port_fault::busy)));
+  EXPECT_TRUE(o["reason"].toString().contains("COM5")) << r;
   const cli_result text = run({"ports"});
   EXPECT_TRUE(
       text.out.contains(QRegularExpression("^COM5\\t\\S+\\tcannot be opened: ", QRegularExpression::MultilineOption)))

@@ -180,28 +180,7 @@ class far_end {
   std::atomic<int> connections{0};
 
   // The answer of a well-behaved slave (called with mu_ held).
-  bytes standard_answer(const bytes& q) {
-    const int start = q[2] << 8 | q[3];
-    const int cnt = q[4] << 8 | q[5];
-    bytes a{q[0], q[1]};
-    auto push_word = [&a](std::uint16_t w) {
-      a.push_back(static_cast<std::uint8_t>(w >> 8));
-      a.push_back(static_cast<std::uint8_t>(w & 0xFF));
-    };
-    if (q[1] == 3) {
-      a.push_back(static_cast<std::uint8_t>(2 * cnt));
-      for (int i = 0; i < cnt; ++i) push_word(regs_[static_cast<std::size_t>((start + i) & 0xFFFF)]);
-    } else if (q[1] == 16) {
-      for (int i = 0; i < cnt; ++i)
-        regs_[static_cast<std::size_t>((start + i) & 0xFFFF)] = static_cast<std::uint16_t>(
-            q[static_cast<std::size_t>(7 + 2 * i)] << 8 | q[static_cast<std::size_t>(8 + 2 * i)]);
-      a.insert(a.end(), q.begin() + 2, q.begin() + 6);
-    } else if (q[1] == 200) {
-      const std::uint32_t s = static_cast<std::uint32_t>(q[2]) << 24 | q[3] << 16 | q[4] << 8 | q[5];
-      for (std::uint32_t i = 0; i < 64; ++i) push_word(regs_[(s + i) & 0xFFFF]);
-    }
-    return with_crc(a);
-  }
+  bytes standard_answer(const bytes& q) { return kvl_test::standard_answer(q, regs_); }
 
  private:
   static std::size_t frame_len(const bytes& b) {
@@ -263,7 +242,7 @@ class far_end {
   bytes buf_;
   handler handler_;
   std::size_t requests_ = 0;
-  std::array<std::uint16_t, 65536> regs_{};
+  kvl_test::test_registers regs_{};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

@@ -108,32 +108,9 @@ class pty_device {
 
   // The answer of a well-behaved slave holding regs_ (called with mu_ held). A request too short
   // for what it asks gets no answer.
-  bytes standard_answer(const bytes& q) {
-    if (q.size() < 8) return {};
-    const int start = q[2] << 8 | q[3];
-    const int cnt = q[4] << 8 | q[5];
-    bytes a{q[0], q[1]};
-    if (q[1] == 3) {
-      a.push_back(static_cast<std::uint8_t>(2 * cnt));
-      for (int i = 0; i < cnt; ++i) push_word(a, regs_[static_cast<std::size_t>((start + i) & 0xFFFF)]);
-    } else if (q[1] == 16) {
-      if (q.size() < static_cast<std::size_t>(9 + 2 * cnt)) return {};
-      for (int i = 0; i < cnt; ++i)
-        regs_[static_cast<std::size_t>((start + i) & 0xFFFF)] = static_cast<std::uint16_t>(
-            q[static_cast<std::size_t>(7 + 2 * i)] << 8 | q[static_cast<std::size_t>(8 + 2 * i)]);
-      a.insert(a.end(), q.begin() + 2, q.begin() + 6);
-    } else if (q[1] == 200) {
-      const std::uint32_t s = static_cast<std::uint32_t>(q[2]) << 24 | q[3] << 16 | q[4] << 8 | q[5];
-      for (std::uint32_t i = 0; i < 64; ++i) push_word(a, regs_[(s + i) & 0xFFFF]);
-    }
-    return with_crc(a);
-  }
+  bytes standard_answer(const bytes& q) { return kvl_test::standard_answer(q, regs_); }
 
  private:
-  static void push_word(bytes& a, std::uint16_t w) {
-    a.push_back(static_cast<std::uint8_t>(w >> 8));
-    a.push_back(static_cast<std::uint8_t>(w & 0xFF));
-  }
   // Length of the request that starts the buffer, 0 while it is incomplete.
   static std::size_t frame_len(const bytes& b) {
     if (b.size() < 2) return 0;
@@ -227,7 +204,7 @@ class pty_device {
   std::vector<clock::time_point> request_times_;
   std::vector<clock::time_point> answer_times_;
   std::mutex write_mu_;  // one writer on the line at a time (answers, injected bytes)
-  std::array<std::uint16_t, 65536> regs_{};
+  test_registers regs_{};
   std::atomic<bool> stop_{false};
   std::atomic<bool> vanish_req_{false};
   std::atomic<bool> vanished_{false};
