@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "modbus/serial_io.h"  // kComPortCount
+#include "modbus/termios_port.h"  // kComPortCount
 
 namespace kvl {
 

@@ -2,6 +2,7 @@
 #include "modbus/serial_io.h"
 
 #include "modbus/crc16.h"
+#include "modbus/port_name.h"
 
 namespace kvl {
 
@@ -56,6 +57,32 @@ port_fault TModbSerial::last_port_fault() const { return own_port() ? serial_.la
 const std::string& TModbSerial::last_port_path() const { return own_port() ? serial_.last_path() : other_path_; }
 
 int TModbSerial::last_port_errno() const { return own_port() ? serial_.last_fault_errno() : other_errno_; }
+
+// ---------------------------------------------------------------- network ports
+
+void TModbSerial::set_network_ports(const std::vector<std::string>& names) {
+  net_names_ = names;
+  if (net_names_.size() > static_cast<std::size_t>(kNetPortCount)) net_names_.resize(kNetPortCount);
+}
+
+std::string TModbSerial::network_port_name(int port_num) const {
+  if (!is_network_port(port_num)) return {};
+  const auto i = static_cast<std::size_t>(port_num - kNetPortFirst);
+  return i < net_names_.size() ? net_names_[i] : std::string();
+}
+
+int TModbSerial::network_port_number(const std::string& name) {
+  const t_port_name p = parse_port_name(name);
+  if (p.kind != port_name_kind::tcp && p.kind != port_name_kind::mbtcp) return 0;
+  const std::string text = port_name_text(p);
+  for (std::size_t i = 0; i < net_names_.size(); ++i) {
+    const t_port_name q = parse_port_name(net_names_[i]);
+    if (q.kind == p.kind && port_name_text(q) == text) return kNetPortFirst + static_cast<int>(i);
+  }
+  if (net_names_.size() >= static_cast<std::size_t>(kNetPortCount)) return 0;
+  net_names_.push_back(text);
+  return kNetPortFirst + static_cast<int>(net_names_.size()) - 1;
+}
 
 // ---------------------------------------------------------------- transactions
 

@@ -17,10 +17,13 @@
 // the tail of a late or over-long answer) is discarded, and the request goes out only after
 // 3.5 character times without traffic.
 //
-// Port numbers 1..256 name device files (see termios_port.h).
+// Port numbers 1..256 name device files (see termios_port.h). Numbers from kNetPortFirst name
+// network ports ("tcp:HOST:PORT": RTU frames over a TCP connection to a transparent gateway;
+// "mbtcp:HOST:PORT": Modbus TCP to a translating gateway) from the master's network port table.
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "modbus/byte_port.h"
 #include "modbus/framing.h"
@@ -29,6 +32,20 @@
 #include "modbus/termios_port.h"
 
 namespace kvl {
+
+// Port numbers of network ports: kNetPortFirst + i names entry i of the network port table.
+constexpr int kNetPortFirst = 257;
+constexpr int kNetPortCount = 32;
+constexpr bool is_network_port(int port_num) {
+  return port_num >= kNetPortFirst && port_num < kNetPortFirst + kNetPortCount;
+}
+
+// Time-outs of network ports. A gateway adds the network's delay and its own queueing to the
+// serial line's time, so the answer time-out is not computed from the baud rate alone.
+struct t_net_timeouts {
+  int connect_ms = 3000;  // establishing the TCP connection
+  int answer_ms = 1000;  // added to the line time of the request and answer at the line's baud rate
+};
 
 class TModbSerial {
  public:
@@ -81,6 +98,22 @@ class TModbSerial {
   void set_ports_dir(const std::string& dir) { serial_.set_ports_dir(dir); }
   const std::string& ports_dir() const { return serial_.ports_dir(); }
   std::string device_path(int port_num) const { return serial_.device_path(port_num); }
+
+  // ---- network ports ----
+  // The network port table: entry i ("tcp:HOST:PORT" or "mbtcp:HOST:PORT", as parse_port_name
+  // reads them) is port number kNetPortFirst + i. Entries that are no network port name are
+  // kept (so numbers stay put) but do not open. At most kNetPortCount entries are used. A port
+  // open on a number whose entry changes is closed.
+  void set_network_ports(const std::vector<std::string>& names);
+  const std::vector<std::string>& network_ports() const { return net_names_; }
+  // The name of a network port number ("" when it names no entry).
+  std::string network_port_name(int port_num) const;
+  // The number of a network port name (the text as parse_port_name reads it, compared in its
+  // written-back form), appending it to the table when it is not there yet; 0 when the text
+  // is no network port name or the table is full.
+  int network_port_number(const std::string& name);
+  void set_network_timeouts(const t_net_timeouts& t) { net_timeouts_ = t; }
+  const t_net_timeouts& network_timeouts() const { return net_timeouts_; }
 
   // Answer time-out of the transactions in ms instead of the one computed from the frame
   // lengths and the baud rate (answer_timeout_ms); 0 (the default) computes it.
@@ -143,6 +176,8 @@ class TModbSerial {
   port_fault other_fault_ = port_fault::none;
   int other_errno_ = 0;
   std::string other_path_;
+  std::vector<std::string> net_names_;
+  t_net_timeouts net_timeouts_;
 };
 
 // The program's single bus master.
