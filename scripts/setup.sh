@@ -6,8 +6,8 @@ set -eu
 cd "$(dirname "$0")/.."
 BUILD="${1:-build}"
 
-# Build and tests: compiler, Qt, GoogleTest, Google Benchmark (and libmodbus, which a benchmark
-# compares against), fonts, the X server, window manager and tools of the desktop tests.
+# Build and tests: compiler, Qt, GoogleTest, Google Benchmark (and libmodbus, a foreign peer of
+# the command-line tests and of a benchmark), fonts, the X server, window manager and tools of the desktop tests.
 # The checks of scripts/test.sh: clang with its sanitizer and libFuzzer runtimes (fuzz drivers),
 # llvm-symbolizer (their reports), clang-tidy (scripts/lint.sh).
 PKGS="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev \

@@ -7,14 +7,20 @@
 namespace kvl::cli {
 
 const std::vector<t_command_def>& command_defs() {
+  // Commands that reach a device take the time-outs of network ports as well.
+  auto with_net = [](std::set<QString> valued) {
+    valued.insert(QStringLiteral("--connect-timeout"));
+    valued.insert(QStringLiteral("--answer-timeout"));
+    return valued;
+  };
   static const std::vector<t_command_def> defs = {
       {"ports", {}, {}, 0, 0},
-      {"scan", {"--port", "--from", "--to", "--timeout", "--pause"}, {}, 0, 0},
-      {"read", {"--port", "--addr", "-o"}, {"--yes"}, 0, 0},
-      {"program", {"--port", "--addr"}, {"--with-calibration", "--serial", "--yes"}, 1, 1},
-      {"diff", {}, {"--yes"}, 2, 2},
-      {"export", {"-o"}, {"--yes"}, 1, 1},
-      {"monitor", {"--port", "--addr", "--interval", "--count", "-o"}, {}, 0, 0},
+      {"scan", with_net({"--port", "--from", "--to", "--timeout", "--pause"}), {}, 0, 0},
+      {"read", with_net({"--port", "--addr", "-o"}), {"--yes"}, 0, 0},
+      {"program", with_net({"--port", "--addr"}), {"--with-calibration", "--serial", "--yes"}, 1, 1},
+      {"diff", with_net({}), {"--yes"}, 2, 2},
+      {"export", with_net({"-o"}), {"--yes"}, 1, 1},
+      {"monitor", with_net({"--port", "--addr", "--interval", "--count", "-o"}), {}, 0, 0},
   };
   return defs;
 }
@@ -222,8 +228,11 @@ QString usage_text() {
       "                                (ISO 8601), measured value, output, alarms, error flags;\n"
       "                                Ctrl+C ends it\n"
       "\n"
-      "Ports: COMn as the program lists them (COM5), or a device path (/dev/ttyUSB0,\n"
-      "/dev/serial/by-id/..., /dev/pts/N). Addresses: 1..247.\n"
+      "Ports: COMn as the program lists them (COM5), a device path (/dev/ttyUSB0,\n"
+      "/dev/serial/by-id/..., /dev/pts/N), tcp:HOST:PORT for a serial-to-Ethernet gateway that\n"
+      "passes the line's bytes through (RTU over TCP), or mbtcp:HOST:PORT for a gateway that\n"
+      "speaks Modbus TCP (the address goes as unit identifier). IPv6: tcp:[::1]:4001.\n"
+      "Addresses: 1..247.\n"
       "\n"
       "Options:\n"
       "  --yes       answers the program's questions (overwrite, serial number) with yes; without\n"
@@ -231,6 +240,9 @@ QString usage_text() {
       "  --serial    also writes the serial number of the file\n"
       "  --with-calibration  also writes the calibration data of the file\n"
       "  --json      machine-readable results on standard output\n"
+      "  --connect-timeout MS  network ports: time to establish the connection (default 3000)\n"
+      "  --answer-timeout MS   network ports: time the gateway may add to the line time of an\n"
+      "              answer at 9600 baud (default 1000)\n"
       "  --help, --version\n"
       "\n"
       "Exit status: 0 success, 1 the operation failed (or diff: the sets differ), 2 bad input.\n");

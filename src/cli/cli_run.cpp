@@ -199,8 +199,12 @@ bool use_port(const QString& text, int& com_num, QString& error) {
       return false;
     case port_name_kind::tcp:
     case port_name_kind::mbtcp:
-      error = QStringLiteral("%1: network ports (tcp:, mbtcp:) are not supported yet").arg(text);
-      return false;
+      com_num = modb_serial.network_port_number(port_name_text(p));
+      if (com_num == 0) {
+        error = QStringLiteral("%1: too many network ports in one run").arg(text);
+        return false;
+      }
+      return true;
     case port_name_kind::com:
       com_num = p.com_num;
       return true;
@@ -894,7 +898,16 @@ int run(const QStringList& argv) {
   r.json = cl->has(QStringLiteral("--json"));
   r.yes = cl->has(QStringLiteral("--yes"));
   r.serial = cl->has(QStringLiteral("--serial"));
+  t_net_timeouts net;
+  for (const auto& [opt, field] : {std::pair{"--connect-timeout", &t_net_timeouts::connect_ms},
+                                   std::pair{"--answer-timeout", &t_net_timeouts::answer_ms}}) {
+    if (!cl->has(QString::fromLatin1(opt))) continue;
+    const auto ms = parse_int(cl->value(QString::fromLatin1(opt)), 1, 600000, opt, error);
+    if (!ms) return fail(kExitBadInput, error);
+    net.*field = *ms;
+  }
   init_program();
+  modb_serial.set_network_timeouts(net);
 
   const QString& c = cl->command;
   if (c == QLatin1String("ports")) return cmd_ports();

@@ -355,7 +355,6 @@ TEST_F(CliBus, BadInputIsRefusedWithOneLine) {
       {{"read", "--port", "COM5", "--addr", "248", "-o", file("e.vaq")}, "address 248", "e.vaq"},
       {{"read", "--port", "COM5", "--addr", "9", "-o", file("f.vaq")}, "9", "f.vaq"},
       {{"read", "--port", "COM5", "--addr", "1", "-o", missing_dir + "/g.vaq"}, "does not exist", ""},
-      {{"read", "--port", "tcp:127.0.0.1:4001", "--addr", "1", "-o", file("h.vaq")}, "not supported yet", "h.vaq"},
       {{"scan", "--port", "COM200", "--to", "2"}, "COM200", ""},
       {{"monitor", "--port", "COM200", "--addr", "1", "--count", "2", "-o", file("o.csv")}, "COM200", "o.csv"},
       {{"diff", good, "dev:COM200:1"}, "COM200", ""},

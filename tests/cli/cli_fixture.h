@@ -59,16 +59,24 @@ class CliTest : public ::testing::Test {
   QString files() const { return tmp_.path() + QStringLiteral("/files"); }
   QString file(const QString& name) const { return files() + QLatin1Char('/') + name; }
 
-  // The simulator with these devices on COM5 of the work directory.
-  ::testing::AssertionResult start_sim(const std::vector<std::string>& devices) {
+  // The simulator with these devices on COM5 of the work directory (and on its TCP gateways
+  // when `gateways` is given).
+  ::testing::AssertionResult start_sim(const std::vector<std::string>& devices, const SimGateways* gateways = nullptr) {
     std::vector<std::string> args;
     for (const auto& d : devices) args.insert(args.end(), {"--device", d});
     args.insert(args.end(), {"--workdir", work().toStdString(), "--com", std::to_string(kCom)});
     std::string error;
-    if (sim_.start(args, &error)) return ::testing::AssertionSuccess();
+    if (gateways ? sim_.start(args, *gateways, &error) : sim_.start(args, &error)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "simulator did not start: " << error;
   }
   QString pty() const { return QString::fromStdString(sim_.pty_path()); }
+  // The simulator's gateways as port names ("tcp:127.0.0.1:P", "mbtcp:127.0.0.1:P").
+  QString tcp_rtu() const {
+    return QStringLiteral("tcp:%1:%2").arg(QString::fromStdString(sim_.tcp_rtu().host)).arg(sim_.tcp_rtu().port);
+  }
+  QString mbtcp() const {
+    return QStringLiteral("mbtcp:%1:%2").arg(QString::fromStdString(sim_.mbtcp().host)).arg(sim_.mbtcp().port);
+  }
 
   // Runs korvalis8-cli; standard input is no terminal (an empty pipe).
   cli_result run(const QStringList& args, int timeout_ms = 60000) {
