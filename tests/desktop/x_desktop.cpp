@@ -203,6 +203,10 @@ bool x_desktop::move_to(QPoint p) const {
 
 bool x_desktop::click(QPoint p) const { return move_to(p) && tool({"xdotool", "click", "1"}).ok(); }
 
+bool x_desktop::double_click(QPoint p) const {
+  return move_to(p) && tool({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"}).ok();
+}
+
 bool x_desktop::press(QPoint p) const { return move_to(p) && tool({"xdotool", "mousedown", "1"}).ok(); }
 
 bool x_desktop::release() const { return tool({"xdotool", "mouseup", "1"}).ok(); }

@@ -65,6 +65,8 @@ class x_desktop {
   QPoint pointer() const;
   // Real input: pointer moved there, then the left button pressed and released.
   bool click(QPoint screen_pos) const;
+  // The same, twice in quick succession: a double-click.
+  bool double_click(QPoint screen_pos) const;
   // Pointer moved there and the left button pressed and held; release() lets it go.
   bool press(QPoint screen_pos) const;
   bool release() const;

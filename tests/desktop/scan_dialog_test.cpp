@@ -1,0 +1,92 @@
+// The bus scan dialog on a real desktop: opened from the menu, started and stopped with the
+// mouse, and a double-click on a device found reads that device into the main window.
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "desktop_fixture.h"
+#include "texts/text_table.h"
+#include "ui/scan_devices.h"
+#include "ui/text_walkers.h"
+
+namespace kvl::desktop {
+namespace {
+
+// Where the controls of the scan dialog are: a copy of the dialog built in this process with
+// the program's texts (the dialog has a fixed size, so its layout depends on nothing else).
+class scan_reference {
+ public:
+  scan_reference() {
+    apply_window_texts(&dlg_, kWinScan);
+    dlg_.set_grd_size();
+    dlg_.start_over();
+    dlg_.set_captions();
+    dlg_.add_device_row(1, QStringLiteral("11111111"), QString(), QStringLiteral("VAQ21"));
+    dlg_.add_device_row(5, QStringLiteral("55555555"), QString(), QStringLiteral("QOR21"));
+    dlg_.setAttribute(Qt::WA_DontShowOnScreen);
+    dlg_.show();  // lays the dialog out
+  }
+  QSize size() const { return dlg_.size(); }
+  QPoint control_button() const { return dlg_.cmd_control->mapTo(&dlg_, dlg_.cmd_control->rect().center()); }
+  // The centre of the first cell of a grid row (1: first device).
+  QPoint grid_row(int row) const {
+    QTableWidget* g = dlg_.grd_devices;
+    const QRect cell = g->visualItemRect(g->item(row - 1, 0));
+    return g->viewport()->mapTo(&dlg_, cell.center());
+  }
+
+ private:
+  Tscan_devices dlg_;
+};
+
+// Catches: the dialog's button or list not taking real clicks after the dialog moved into the
+// window library, a double-click that closes the dialog without reading the chosen device, or
+// a read of the address that was selected before.
+TEST_F(DesktopTest, ScanFindsTheDevicesAndADoubleClickReadsTheOneChosen) {
+  ASSERT_TRUE(add_bus(3, {{1, "VAQ21", "11111111"}, {5, "QOR21", "55555555"}}));
+  ASSERT_TRUE(write_settings(3, 1, "VAQ21"));
+  ASSERT_TRUE(start_program());
+
+  // "Kommunikation" -> "Angeschlossene Geräte..." (the last item).
+  ASSERT_TRUE(click_menu(QStringLiteral("menm_comm")));
+  ASSERT_TRUE(wait_popup()) << snapshot("no_comm_menu");
+  ASSERT_TRUE(keys({"Up", "Return"}));
+  const auto d = wait_dialog();
+  ASSERT_TRUE(d) << snapshot("no_scan_dialog");
+  EXPECT_EQ(caption_of(*d), "Angeschlossene Geräte...");
+  const scan_reference ref;
+  EXPECT_EQ(d->rect.size(), ref.size()) << "the reference dialog has another size than the program's";
+
+  // Start; stop once the walk has passed the second device.
+  bus(3).clear_log();
+  ASSERT_TRUE(x_.click(d->rect.topLeft() + ref.control_button()));
+  ASSERT_TRUE(wait_for(
+      [&] {
+        for (const auto& e : requests(bus(3), 3))
+          if (e.addr >= 6) return true;
+        return false;
+      },
+      30000))
+      << snapshot("scan_does_not_reach_6");
+  ASSERT_TRUE(x_.click(d->rect.topLeft() + ref.control_button()));
+  snapshot("scan_dialog_with_two_devices");
+  const std::size_t asked = requests(bus(3)).size();
+  for (const auto& e : requests(bus(3))) EXPECT_LT(e.addr, 12) << "the walk went on after the stop";
+
+  // A double-click on the second device closes the dialog and reads address 5.
+  bus(3).clear_log();
+  ASSERT_TRUE(x_.double_click(d->rect.topLeft() + ref.grid_row(2)));
+  const auto info = wait_dialog();
+  ASSERT_TRUE(info) << snapshot("no_read_after_double_click");
+  EXPECT_EQ(caption_of(*info), kCaptionInfo) << snapshot("not_the_read_information");
+  const auto reads = requests(bus(3), 3);
+  ASSERT_FALSE(reads.empty());
+  for (const auto& e : reads) EXPECT_EQ(e.addr, 5) << describe(reads);
+  EXPECT_GT(asked, 0u);
+  ASSERT_TRUE(answer(*info));
+  std::string why;
+  ASSERT_TRUE(ref_->mirror_device(bus(3), 5, &why)) << why;
+  EXPECT_TRUE(shows_text(QStringLiteral("cmb_mod_addr"), QStringLiteral("5"), {QStringLiteral("1")}));
+}
+
+}  // namespace
+}  // namespace kvl::desktop
