@@ -267,10 +267,11 @@ int cmd_ports() {
     QJsonObject o;
     o[QStringLiteral("port")] = name;
     if (com_avail[static_cast<size_t>(n - 1)]) {
-      o[QStringLiteral("device")] = resolved(path);
-      if (resolved(path) != QString::fromStdString(path)) o[QStringLiteral("link")] = QString::fromStdString(path);
+      const QString device = resolved(path);
+      o[QStringLiteral("device")] = device;
+      if (device != QString::fromStdString(path)) o[QStringLiteral("link")] = QString::fromStdString(path);
       o[QStringLiteral("available")] = true;
-      lines << QStringLiteral("%1\t%2").arg(name, resolved(path));
+      lines << QStringLiteral("%1\t%2").arg(name, device);
       list.append(o);
       continue;
     }
@@ -282,13 +283,14 @@ int cmd_ports() {
       continue;  // free again by now
     }
     const QString why = one_line(port_failure_detail(modb_serial, n));
-    o[QStringLiteral("device")] = resolved(path);
+    const QString device = resolved(path);
+    o[QStringLiteral("device")] = device;
     o[QStringLiteral("available")] = false;
     o[QStringLiteral("fault")] = QString::fromLatin1(port_fault_name(modb_serial.last_port_fault()));
     if (modb_serial.last_port_fault() == port_fault::permission)
       o[QStringLiteral("group")] = QString::fromStdString(device_group_name(path));
     o[QStringLiteral("reason")] = why;
-    lines << QStringLiteral("%1\t%2\tcannot be opened: %3").arg(name, resolved(path), why);
+    lines << QStringLiteral("%1\t%2\tcannot be opened: %3").arg(name, device, why);
     list.append(o);
   }
   if (g_run->json) {
