@@ -67,7 +67,9 @@ class TModbSerial {
   bool Open_Com(int port_idx, int curr_baud, int parity_l);
   // True at once when the port is open with these settings; otherwise Open_Com.
   bool setup_port(int port_id, int baud_id, int parity_id);
-  // Gives the port back with the line settings it had before the open. A claim stays.
+  // Gives the port back with the line settings it had before the open, local echo excepted
+  // (ECHO and ECHONL stay off: a line held open must not send the bus's bytes back). A claim
+  // stays.
   void close_com();
   // Baud rate of a baud index, 0 outside 0..6.
   int get_baud_value(int baud_idx) const;

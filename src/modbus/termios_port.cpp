@@ -334,7 +334,14 @@ void termios_port::close() {
         ::ioctl(fd_, TIOCSSERIAL, &ss);
       }
     }
-    if (tio_saved_) ::tcsetattr(fd_, TCSANOW, &saved_tio_);
+    // The previous settings come back, but never the echo: a line still held open (our claim
+    // between two polling cycles, the other side of a pseudo-terminal) would otherwise send every
+    // byte it receives back onto the bus.
+    if (tio_saved_) {
+      termios back = saved_tio_;
+      back.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+      ::tcsetattr(fd_, TCSANOW, &back);
+    }
     release_device(fd_, excl_set_, locked_);
     fd_ = -1;
     tio_saved_ = false;

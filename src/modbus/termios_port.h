@@ -75,7 +75,8 @@ class termios_port final : public byte_port {
   bool open(int port_num, int baud_idx, int parity);
   // Opens again with the remembered values.
   bool open() override;
-  // Gives the port back with the line settings it had before the open. A claim stays.
+  // Gives the port back with the line settings it had before the open, local echo excepted
+  // (ECHO and ECHONL stay off). A claim stays.
   void close() override;
   bool is_open() const override { return fd_ >= 0; }
 
