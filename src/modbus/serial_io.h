@@ -29,6 +29,7 @@
 #include "modbus/framing.h"
 #include "modbus/modbus_master.h"
 #include "modbus/rtu_framing.h"
+#include "modbus/tcp_port.h"
 #include "modbus/termios_port.h"
 
 namespace kvl {
@@ -39,13 +40,6 @@ constexpr int kNetPortCount = 32;
 constexpr bool is_network_port(int port_num) {
   return port_num >= kNetPortFirst && port_num < kNetPortFirst + kNetPortCount;
 }
-
-// Time-outs of network ports. A gateway adds the network's delay and its own queueing to the
-// serial line's time, so the answer time-out is not computed from the baud rate alone.
-struct t_net_timeouts {
-  int connect_ms = 3000;  // establishing the TCP connection
-  int answer_ms = 1000;  // added to the line time of the request and answer at the line's baud rate
-};
 
 class TModbSerial {
  public:

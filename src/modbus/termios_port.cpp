@@ -187,26 +187,6 @@ std::string device_group_name(const std::string& path) {
   return found != nullptr && found->gr_name != nullptr ? found->gr_name : std::string();
 }
 
-const char* port_fault_name(port_fault f) {
-  switch (f) {
-    case port_fault::none:
-      return "none";
-    case port_fault::no_device:
-      return "no_device";
-    case port_fault::permission:
-      return "permission";
-    case port_fault::busy:
-      return "busy";
-    case port_fault::not_a_terminal:
-      return "not_a_terminal";
-    case port_fault::settings:
-      return "settings";
-    case port_fault::other:
-      return "other";
-  }
-  return "other";
-}
-
 termios_port::~termios_port() {
   close();
   release_claim();
