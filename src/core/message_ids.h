@@ -124,6 +124,13 @@ enum msg_id : int {
   kMsgOutputMayBeForced = 122,  // "Der Analogausgang des Gerätes mit Adresse %2 an %1 ..."
   // The trim page while the program has forced the output: %1 = the forced raw value.
   kMsgOutputForced = 123,  // "Analogausgang fest vorgegeben: Rohwert %1"
+  // Why a network port did not connect; %1 = the port as "tcp:HOST:PORT".
+  kMsgNetRefused = 124,  // "Die Verbindung zu %1 wurde abgelehnt: ..."
+  kMsgNetUnreachable = 125,  // "%1 ist nicht erreichbar (%2). ..." %2 = the system's error text
+  kMsgNetConnectTimeout = 126,  // "%1 antwortet nicht: keine Verbindung innerhalb von %2 ms. ..." %2 = connect time-out
+  kMsgNetUnknownHost = 127,  // "Der Rechnername „%2“ von %1 ist unbekannt." %2 = the host name
+  // A network port number whose entry is no network port name; %1 = the entry (may be empty).
+  kMsgNetPortInvalid = 128,  // "„%1“ ist keine Netzwerkschnittstelle der Form ..."
 };
 
 }  // namespace kvl

@@ -9,14 +9,16 @@ namespace kvl {
 class TModbSerial;
 
 // "COMn (device file)" for the port the master last opened or tried; "COMn" when the number
-// names no device file. port_num 0: the number of the master's last Open_Com (a failed
-// claim_port does not change that number, so its caller names the port).
+// names no device file; the name ("tcp:HOST:PORT", "mbtcp:HOST:PORT") of a network port. port_num 0: the number of the
+// master's last Open_Com (a failed claim_port does not change that number, so its caller names the port).
 QString port_label(const TModbSerial& port, int port_num = 0);
 
 // Why the last open (or claim) of the port failed, naming the port: not present (adapter
 // unplugged), no permission (with the group that gives access, e.g. "dialout"), in use by
-// another program, not a serial port, line settings refused, or the system's error text. Empty
-// when the last attempt succeeded. port_num as for port_label.
+// another program, not a serial port, line settings refused, or the system's error text; for a
+// network port: connection refused, host not reachable, no connection within the connect
+// time-out, host name unknown, or no network port name. Empty when the last attempt succeeded.
+// port_num as for port_label.
 QString port_failure_detail(const TModbSerial& port, int port_num = 0);
 
 // Which port and Modbus address did not answer.

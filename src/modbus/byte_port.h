@@ -30,6 +30,24 @@ enum class port_write {
   refused,  // the link refused the bytes, or they did not all go out in time
 };
 
+// Why the last open (or claim) of a port failed.
+enum class port_fault {
+  none,  // the last attempt succeeded
+  no_device,  // no device file for that number, or ENOENT / ENODEV / ENXIO; a network port
+              // number without a usable name
+  permission,  // EACCES / EPERM: the user may not open the device
+  busy,  // another program or another master holds it (flock, TIOCEXCL, EBUSY)
+  not_a_terminal,  // the file is no serial device
+  settings,  // the line settings were refused (or the arguments name none)
+  other,
+  // Network ports:
+  unknown_host,  // the host name does not resolve
+  refused,  // the host refused the connection (ECONNREFUSED: nothing listens on that port), or
+            // reset it while it was made (a gateway busy with another client)
+  unreachable,  // no route to the host, or no connection within the connect time-out (ETIMEDOUT)
+};
+const char* port_fault_name(port_fault f);
+
 class byte_port {
  public:
   virtual ~byte_port() = default;

@@ -33,6 +33,8 @@ const char* result_name(transaction_result r) {
       return "write_refused";
     case transaction_result::port_lost:
       return "port_lost";
+    case transaction_result::bad_frame:
+      return "bad_frame";
   }
   return "?";
 }

@@ -2,8 +2,9 @@
 // How a Modbus request and its answer travel over a byte port. The transactions (modbus_master)
 // build the protocol data unit, a function code and its data; a framing puts it into the frame
 // of its link and takes the answer's unit out again. rtu_framing is the serial line's framing:
-// slave address, unit, CRC, on a line kept quiet before each request. A network link without
-// CRC and with a length in its header gets a framing of its own.
+// slave address, unit, CRC, on a line kept quiet before each request (also used over a TCP
+// connection to a gateway that passes the line's bytes through). mbtcp_framing is Modbus TCP:
+// a header with a transaction id and a length, no CRC.
 #include <cstdint>
 #include <span>
 
@@ -23,8 +24,10 @@ enum class transaction_result {
   no_room,  // transmit queue stayed full
   write_refused,  // the port refused the request
   port_lost,  // the port vanished while the answer was awaited
+  bad_frame,  // a frame that does not fit the request (a network framing's header broken or its
+              // unit of the wrong length)
 };
-// 0 for ok, 3 for crc_error, 2 for everything else (an exception answer included).
+// 0 for ok, 3 for crc_error, 2 for everything else (an exception answer and bad_frame included).
 int result_code(transaction_result r);
 const char* result_name(transaction_result r);
 

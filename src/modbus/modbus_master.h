@@ -34,6 +34,8 @@ class modbus_master {
 
   byte_port& port() const { return *port_; }
   void set_port(byte_port& port) { port_ = &port; }
+  modbus_framing& framing() const { return *framing_; }
+  void set_framing(modbus_framing& framing) { framing_ = &framing; }
 
   // Reads mod_cnt (1..125) registers from mod_strt; on 0 stores them sign-extended in input_tab[0..n-1].
   int get_mod_regs(int mod_addr, int mod_strt, int mod_cnt, int_pointer input_tab);

@@ -13,9 +13,11 @@ namespace {
 // after this long the request goes out regardless.
 constexpr long long kMaxQuietWaitUs = 100000;
 // The shortest gap that ends a frame: the 3.5 characters of a serial line, at least the 1750 us
-// the Modbus serial line standard fixes above 19200 baud. A link without line timing has no
-// silence of its own, and gets this one.
+// the Modbus serial line standard fixes above 19200 baud.
 constexpr int kMinFrameGapUs = 1750;
+// A link without line timing (a TCP connection to a gateway) has no silence of its own, and the
+// gaps between its pieces are the network's and the gateway's: a frame ends only after this long.
+constexpr int kNetFrameGapUs = 20000;
 
 // Exception answer: slave address, function code with this bit set, exception code, CRC.
 constexpr int kExceptionBit = 0x80;
@@ -95,7 +97,8 @@ bool rtu_framing::exception_answer(byte_port& port, int func, bool more_read, lo
   if (!crc_matches(frame_.data(), kExceptionLen)) return false;
   if ((func & kExceptionBit) == 0) return true;
   if (more_read) return false;
-  const long long gap = (std::max(port.frame_silence_us(), kMinFrameGapUs) + 999) / 1000 * 1000;
+  const long long gap =
+      port.has_line_timing() ? (std::max(port.frame_silence_us(), kMinFrameGapUs) + 999) / 1000 * 1000 : kNetFrameGapUs;
   const port_wake w = port.wait_readable(now, now + gap);
   now = w.at_us;
   return w.what != port_wait::readable;

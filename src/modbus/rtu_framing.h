@@ -8,6 +8,11 @@
 // no_port. The answer is collected until it has the length of a normal answer or forms an
 // exception answer; bytes before the slave address are dropped. The wait ends at the port's
 // answer time-out for the bytes sent and expected.
+//
+// Over a port without line timing (a TCP connection to a gateway that passes the line's bytes
+// through) no quiet time is kept, and an answer is complete by its length alone; only where the
+// length cannot tell (an exception answer to function 200, whose code has bit 7 set anyway) a
+// pause of 20 ms ends the frame.
 #include <array>
 #include <cstdint>
 #include <span>

@@ -1,5 +1,9 @@
-// TModbSerial: the serial port, the RTU framing and the transactions put together.
+// TModbSerial: the serial port or a network connection, its framing and the transactions put
+// together.
 #include "modbus/serial_io.h"
+
+#include <algorithm>
+#include <cerrno>
 
 #include "modbus/crc16.h"
 #include "modbus/port_name.h"
@@ -10,7 +14,7 @@ TModbSerial modb_serial;
 
 TModbSerial::TModbSerial() : port_(&serial_), master_(serial_, framing_) {}
 
-TModbSerial::TModbSerial(byte_port& port) : port_(&port), master_(port, framing_) {}
+TModbSerial::TModbSerial(byte_port& port) : port_(&port), external_(&port), master_(port, framing_) {}
 
 TModbSerial::~TModbSerial() = default;  // the serial port closes itself and drops its claim
 
@@ -22,15 +26,52 @@ void TModbSerial::calc_crc(const std::uint8_t* clc_buf, int clc_len, std::uint8_
 
 // ---------------------------------------------------------------- port layer
 
+void TModbSerial::use(byte_port& port, modbus_framing& framing) {
+  port_ = &port;
+  master_.set_port(port);
+  master_.set_framing(framing);
+}
+
 bool TModbSerial::Open_Com(int port_idx, int curr_baud, int parity_l) {
   com_idx_ = port_idx;
   baud_idx_ = curr_baud;
   parity_idx_ = parity_l;
-  if (own_port()) return serial_.open(port_idx, curr_baud, parity_l);
-  port_->close();
-  const bool ok = port_->open();
-  other_fault_ = ok ? port_fault::none : port_fault::other;
-  other_errno_ = ok ? 0 : port_->last_error();
+  if (external_ != nullptr) {
+    port_->close();
+    const bool ok = port_->open();
+    other_fault_ = ok ? port_fault::none : port_fault::other;
+    other_errno_ = ok ? 0 : port_->last_error();
+    return ok;
+  }
+  if (is_network_port(port_idx)) return open_network(port_idx, curr_baud, parity_l);
+  net_.close();
+  use(serial_, framing_);
+  net_last_ = false;
+  return serial_.open(port_idx, curr_baud, parity_l);
+}
+
+bool TModbSerial::open_network(int port_idx, int curr_baud, int parity_l) {
+  serial_.close();  // the serial port that was open is given back
+  net_.close();
+  net_last_ = true;
+  net_path_ = network_port_name(port_idx);
+  const t_port_name name = parse_port_name(net_path_);
+  use(net_, name.kind == port_name_kind::mbtcp ? static_cast<modbus_framing&>(mbtcp_) : framing_);
+  const auto failed = [this](port_fault f, int err) {
+    net_fault_ = f;
+    net_errno_ = err;
+    return false;
+  };
+  if (name.kind != port_name_kind::tcp && name.kind != port_name_kind::mbtcp)
+    return failed(port_fault::no_device, ENOENT);
+  // The gateway's line is set up on the gateway; the settings are checked all the same, as for
+  // a serial port, since the baud rate goes into the answer time-out.
+  if (curr_baud < 0 || curr_baud > max_baud_idx || parity_l < parity_none || parity_l > parity_space)
+    return failed(port_fault::settings, EINVAL);
+  net_.set_timeouts(net_timeouts_);
+  const bool ok = net_.open(name.host, name.tcp_port, curr_baud);
+  net_fault_ = net_.last_fault();
+  net_errno_ = net_.last_fault_errno();
   return ok;
 }
 
@@ -48,21 +89,59 @@ int TModbSerial::get_baud_value(int idx) const {
 
 int TModbSerial::fill_com_table(bool* com_tab, int tab_len) {
   close_com();
-  serial_.probe(com_tab, tab_len);
+  if (com_tab == nullptr) return 0;
+  serial_.probe(com_tab, std::min(tab_len, kComPortCount));
+  for (int k = kComPortCount + 1; k <= tab_len; ++k) com_tab[k - 1] = false;
   return 0;
 }
 
-port_fault TModbSerial::last_port_fault() const { return own_port() ? serial_.last_fault() : other_fault_; }
+bool TModbSerial::claim_port(int port_num) {
+  if (external_ == nullptr && is_network_port(port_num)) {
+    serial_.release_claim();
+    net_claim_ = port_num;
+    net_last_ = true;
+    net_fault_ = port_fault::none;
+    net_errno_ = 0;
+    net_path_ = network_port_name(port_num);
+    return true;
+  }
+  net_claim_ = 0;
+  net_last_ = false;
+  return serial_.claim(port_num);
+}
 
-const std::string& TModbSerial::last_port_path() const { return own_port() ? serial_.last_path() : other_path_; }
+void TModbSerial::release_claim() {
+  net_claim_ = 0;
+  serial_.release_claim();
+}
 
-int TModbSerial::last_port_errno() const { return own_port() ? serial_.last_fault_errno() : other_errno_; }
+port_fault TModbSerial::last_port_fault() const {
+  if (external_ != nullptr) return other_fault_;
+  return net_last_ ? net_fault_ : serial_.last_fault();
+}
+
+const std::string& TModbSerial::last_port_path() const {
+  if (external_ != nullptr) return other_path_;
+  return net_last_ ? net_path_ : serial_.last_path();
+}
+
+int TModbSerial::last_port_errno() const {
+  if (external_ != nullptr) return other_errno_;
+  return net_last_ ? net_errno_ : serial_.last_fault_errno();
+}
 
 // ---------------------------------------------------------------- network ports
 
 void TModbSerial::set_network_ports(const std::vector<std::string>& names) {
+  const std::string was = network_port_name(com_idx_);
   net_names_ = names;
   if (net_names_.size() > static_cast<std::size_t>(kNetPortCount)) net_names_.resize(kNetPortCount);
+  if (port_ == &net_ && network_port_name(com_idx_) != was) net_.close();
+}
+
+void TModbSerial::set_network_timeouts(const t_net_timeouts& t) {
+  net_timeouts_ = t;
+  net_.set_timeouts(t);
 }
 
 std::string TModbSerial::network_port_name(int port_num) const {

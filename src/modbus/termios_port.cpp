@@ -187,26 +187,6 @@ std::string device_group_name(const std::string& path) {
   return found != nullptr && found->gr_name != nullptr ? found->gr_name : std::string();
 }
 
-const char* port_fault_name(port_fault f) {
-  switch (f) {
-    case port_fault::none:
-      return "none";
-    case port_fault::no_device:
-      return "no_device";
-    case port_fault::permission:
-      return "permission";
-    case port_fault::busy:
-      return "busy";
-    case port_fault::not_a_terminal:
-      return "not_a_terminal";
-    case port_fault::settings:
-      return "settings";
-    case port_fault::other:
-      return "other";
-  }
-  return "other";
-}
-
 termios_port::~termios_port() {
   close();
   release_claim();
@@ -334,7 +314,14 @@ void termios_port::close() {
         ::ioctl(fd_, TIOCSSERIAL, &ss);
       }
     }
-    if (tio_saved_) ::tcsetattr(fd_, TCSANOW, &saved_tio_);
+    // The previous settings come back, but never the echo: a line still held open (our claim
+    // between two polling cycles, the other side of a pseudo-terminal) would otherwise send every
+    // byte it receives back onto the bus.
+    if (tio_saved_) {
+      termios back = saved_tio_;
+      back.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+      ::tcsetattr(fd_, TCSANOW, &back);
+    }
     release_device(fd_, excl_set_, locked_);
     fd_ = -1;
     tio_saved_ = false;

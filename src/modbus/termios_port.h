@@ -41,18 +41,6 @@ int char_time_us(int baud_idx);
 // 1750 us, the fixed value the Modbus serial line standard asks for above 19200 baud.
 int frame_silence_us(int baud_idx);
 
-// Why the last open or claim of a port failed.
-enum class port_fault {
-  none,  // the last attempt succeeded
-  no_device,  // no device file for that number, or ENOENT / ENODEV / ENXIO
-  permission,  // EACCES / EPERM: the user may not open the device
-  busy,  // another program or another master holds it (flock, TIOCEXCL, EBUSY)
-  not_a_terminal,  // the file is no serial device
-  settings,  // the line settings were refused (or the arguments name none)
-  other,
-};
-const char* port_fault_name(port_fault f);
-
 // Device file for port number n: "<ports_dir>/COM<n>" when that entry exists (lstat),
 // else the built-in table for 1..96, else "" (no device for that number).
 std::string port_device_path(const std::string& ports_dir, int port_num);
@@ -75,7 +63,8 @@ class termios_port final : public byte_port {
   bool open(int port_num, int baud_idx, int parity);
   // Opens again with the remembered values.
   bool open() override;
-  // Gives the port back with the line settings it had before the open. A claim stays.
+  // Gives the port back with the line settings it had before the open, local echo excepted
+  // (ECHO and ECHONL stay off). A claim stays.
   void close() override;
   bool is_open() const override { return fd_ >= 0; }
 

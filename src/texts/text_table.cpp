@@ -896,6 +896,21 @@ constexpr t_lbl_row kExtraRows[] = {
     {"mesage_text_122", 6, kMsgOutputMayBeForced, 0,
      "Der Analogausgang des Gerätes mit Adresse %2 an %1 ist möglicherweise noch fest vorgegeben.", kRowAll},
     /* 663 */ {"mesage_text_123", 6, kMsgOutputForced, 0, "Analogausgang fest vorgegeben: Rohwert %1", kRowAll},
+    /* 664 */
+    {"mesage_text_124", 6, kMsgNetRefused, 0,
+     "Die Verbindung zu %1 wurde abgelehnt: an diesem Port nimmt niemand Verbindungen an, oder das Gateway ist mit einer anderen Verbindung belegt. Adresse und Port des Gateways prüfen.",
+     kRowAll},
+    /* 665 */
+    {"mesage_text_125", 6, kMsgNetUnreachable, 0,
+     "%1 ist nicht erreichbar (%2). Netzwerkverbindung und Adresse des Gateways prüfen.", kRowAll},
+    /* 666 */
+    {"mesage_text_126", 6, kMsgNetConnectTimeout, 0,
+     "%1 antwortet nicht: keine Verbindung innerhalb von %2 ms. Ist das Gateway eingeschaltet und im Netzwerk erreichbar?",
+     kRowAll},
+    /* 667 */ {"mesage_text_127", 6, kMsgNetUnknownHost, 0, "Der Rechnername „%2“ von %1 ist unbekannt.", kRowAll},
+    /* 668 */
+    {"mesage_text_128", 6, kMsgNetPortInvalid, 0,
+     "„%1“ ist keine Netzwerkschnittstelle der Form tcp:HOST:PORT oder mbtcp:HOST:PORT.", kRowAll},
 };
 
 static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");

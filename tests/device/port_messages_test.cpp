@@ -16,6 +16,7 @@
 #include "device/program_device.h"
 #include "device/read_device.h"
 #include "device_fixture.h"
+#include "tcp_ports.h"
 #include "texts/text_table.h"
 #include "ui/scan_devices.h"
 
@@ -188,6 +189,63 @@ TEST_F(PortMessages, DeviceThatDoesNotAnswerIsNamedWithPortAndAddress) {
   msgs_.answer({kDlgConfirm});
   EXPECT_EQ(program_device(false), program_outcome::no_answer);
   EXPECT_EQ(msgs_.texts(), (QStringList{want, msg_text(24), want}));
+}
+
+// Fault caught: a network port named as "COM257" or by an empty device file, and a failed
+// connect worded like a serial port's fault (or as the system's bare error text), which leaves
+// the user guessing whether the address, the port number or the gateway is wrong.
+TEST_F(PortMessages, NetworkPortIsNamedByItsAddressWithTheReason) {
+  kvl_test::deaf_tcp_port deaf;
+  kvl_test::full_tcp_port full;
+  ASSERT_GT(deaf.port(), 0);
+  ASSERT_GT(full.port(), 0);
+  const QString refused = "tcp:127.0.0.1:" + QString::number(deaf.port());
+  const QString hanging = "mbtcp:127.0.0.1:" + QString::number(full.port());
+  struct row {
+    QString name;
+    QString detail;
+  };
+  const std::vector<row> rows = {
+      {refused, "Die Verbindung zu " + refused +
+                    u" wurde abgelehnt: an diesem Port nimmt niemand Verbindungen an, oder das Gateway ist mit einer "
+                    u"anderen Verbindung belegt. Adresse und Port des Gateways prüfen."_qs},
+      {hanging, hanging + u" antwortet nicht: keine Verbindung innerhalb von 300 ms. Ist das Gateway eingeschaltet "
+                          u"und im Netzwerk erreichbar?"_qs},
+      {"mbtcp:no-such-host.invalid:502",
+       u"Der Rechnername „no-such-host.invalid“ von mbtcp:no-such-host.invalid:502 ist unbekannt."_qs},
+      {"COM7", u"„COM7“ ist keine Netzwerkschnittstelle der Form tcp:HOST:PORT oder mbtcp:HOST:PORT."_qs},
+  };
+  std::vector<std::string> table;
+  for (const row& r : rows) table.push_back(r.name.toStdString());
+  modb_serial.set_network_ports(table);
+  modb_serial.set_network_timeouts({.connect_ms = 300, .answer_ms = 1000});
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].name.toStdString());
+    common_setup.com_num = kNetPortFirst + static_cast<int>(i);
+    msgs_.clear();
+    EXPECT_EQ(read_device(), read_outcome::no_port);
+    ASSERT_FALSE(msgs_.shown().empty());
+    EXPECT_EQ(msgs_.shown().back().text, kText78 + kBr + rows[i].detail);
+  }
+
+  // Connected through the simulator's Modbus TCP gateway: a read goes through, and an address
+  // nobody answers at is named with the network port.
+  SimProcess gw;
+  std::string err;
+  ASSERT_TRUE(gw.start({"--device", "addr=1,model=QOR21"}, SimGateways{.tcp_rtu = false}, &err)) << err;
+  const std::string name = "mbtcp:127.0.0.1:" + std::to_string(gw.mbtcp().port);
+  common_setup.com_num = modb_serial.network_port_number(name);
+  common_setup.mod_addr = 1;
+  msgs_.clear();
+  EXPECT_EQ(read_device(), read_outcome::ok);
+  common_setup.mod_addr = 7;
+  msgs_.clear();
+  EXPECT_EQ(read_device(), read_outcome::no_answer);
+  EXPECT_EQ(msgs_.texts(), QStringList{kText73 + kBr + "Keine Antwort vom Gerät mit Adresse 7 an " +
+                                       QString::fromStdString(name) + "."});
+  modb_serial.close_com();
+  modb_serial.set_network_ports({});
+  modb_serial.set_network_timeouts({});
 }
 
 }  // namespace

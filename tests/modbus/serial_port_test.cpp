@@ -2,10 +2,14 @@
 // and their restoration, probing, and the logic behind the two connection selectors.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -32,10 +36,34 @@ struct side_fd {
   int fd;
 };
 
+// What close_com gives back: the settings from before the open, without local echo.
+termios without_echo(termios t) {
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  return t;
+}
+
 bool same_termios(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
          std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc)) && cfgetispeed(&a) == cfgetispeed(&b) &&
          cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// Reads from a non-blocking descriptor until `last` has come (or 5 s passed, or the descriptor failed).
+std::string read_until(int fd, char last) {
+  std::string got;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (got.empty() || got.back() != last) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char buf[64];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  return got;
 }
 
 }  // namespace
@@ -143,12 +171,14 @@ TEST(SerialPort, LineSettingsAppliedAndRestored) {
   side_fd side(dev.slave_path());
   ASSERT_GE(side.fd, 0);
   termios before = side.get();
-  before.c_lflag |= ICANON | ECHO;
+  before.c_lflag |= ICANON | ECHO | ECHONL;
   before.c_iflag |= ICRNL | IXON;
   before.c_cc[VMIN] = 1;
   cfsetspeed(&before, B38400);
   ASSERT_EQ(::tcsetattr(side.fd, TCSANOW, &before), 0);
   before = side.get();
+  ASSERT_NE(before.c_lflag & ECHO, 0u);
+  const termios given_back = without_echo(before);
 
   struct tc {
     int baud_idx, parity;
@@ -177,7 +207,8 @@ TEST(SerialPort, LineSettingsAppliedAndRestored) {
     EXPECT_EQ(cfgetospeed(&t), c.speed);
     m.close_com();
     EXPECT_FALSE(m.is_open());
-    EXPECT_TRUE(same_termios(side.get(), before)) << "close_com must give the previous settings back";
+    EXPECT_TRUE(same_termios(side.get(), given_back))
+        << "close_com must give the previous settings back, without the echo";
   }
   // The destructor gives the port back as well.
   {
@@ -185,7 +216,40 @@ TEST(SerialPort, LineSettingsAppliedAndRestored) {
     scoped.set_ports_dir(folder.path());
     ASSERT_TRUE(scoped.Open_Com(5, 2, 2));
   }
-  EXPECT_TRUE(same_termios(side.get(), before));
+  EXPECT_TRUE(same_termios(side.get(), given_back));
+}
+
+// A line that stays open after close_com (here the slave side of a pseudo-terminal held by
+// another descriptor, as our claim holds a port between polling cycles) must not echo: what the
+// bus sends would go straight back onto it, and every device would hear its answer twice.
+TEST(SerialPort, LineHeldOpenAfterCloseDoesNotEcho) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slave = ::ptsname(master);
+  kvl_test::ports_folder folder;
+  folder.link(5, slave);
+  side_fd side(slave);  // the slave side stays open throughout
+  ASSERT_GE(side.fd, 0);
+  termios echoing = side.get();
+  echoing.c_lflag |= ECHO | ECHONL | ICANON;
+  ASSERT_EQ(::tcsetattr(side.fd, TCSANOW, &echoing), 0);
+  {
+    TModbSerial m;
+    m.set_ports_dir(folder.path());
+    ASSERT_TRUE(m.Open_Com(5, 2, kvl::parity_even));
+    m.close_com();
+  }
+  // The bus sends a line; the holder reads it, then answers with a marker. An echo would have
+  // been queued towards the master side as the line was received, so ahead of the marker.
+  const std::string sent = "ABC\n";
+  ASSERT_EQ(::write(master, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+  std::string got = read_until(side.fd, '\n');
+  EXPECT_EQ(got, sent);
+  ASSERT_EQ(::write(side.fd, "Z", 1), 1);
+  EXPECT_EQ(read_until(master, 'Z'), "Z") << "the line echoed what the bus sent";
+  ::close(master);
 }
 
 TEST(SerialPort, SetupPortReopensOnlyOnChange) {
