@@ -39,7 +39,11 @@ frame_bytes mbap_frame(int tid, int unit, const frame_bytes& pdu) {
   return f;
 }
 int tid_of(const frame_bytes& f) { return f[0] << 8 | f[1]; }
-frame_bytes pdu_of(const frame_bytes& f) { return frame_bytes(f.begin() + 7, f.end()); }
+// The unit of a frame: what follows the 7-byte header (nothing when the frame is shorter).
+frame_bytes pdu_of(const frame_bytes& f) {
+  if (f.size() <= 7) return {};
+  return frame_bytes(f.begin() + 7, f.end());
+}
 
 // What the peer does with one request.
 struct peer_reply {
@@ -105,10 +109,13 @@ class mbtcp_peer {
   // The answer of a well-behaved device behind the gateway (called with the lock held, from a
   // handler).
   frame_bytes device_answer(const frame_bytes& request) {
+    if (request.size() < 8) return {};
     frame_bytes rtu{request[6]};
     for (const std::uint8_t b : pdu_of(request)) rtu.push_back(b);
     const frame_bytes a = kvl_test::standard_answer(kvl_test::with_crc(rtu), regs_);
-    return mbap_frame(tid_of(request), request[6], frame_bytes(a.begin() + 1, a.end() - 2));
+    if (a.size() < 3) return {};  // no answer to a request too short for what it asks
+    const frame_bytes pdu(a.begin() + 1, a.end() - 2);  // without address and CRC
+    return mbap_frame(tid_of(request), request[6], pdu);
   }
 
  private:
