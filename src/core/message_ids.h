@@ -124,6 +124,28 @@ enum msg_id : int {
   kMsgOutputMayBeForced = 122,  // "Der Analogausgang des Gerätes mit Adresse %2 an %1 ..."
   // The trim page while the program has forced the output: %1 = the forced raw value.
   kMsgOutputForced = 123,  // "Analogausgang fest vorgegeben: Rohwert %1"
+  // The network port dialog (menu "Kommunikation"): menu item, captions, labels and buttons.
+  kMsgNetPortsMenu = 124,  // "Netzwerkanschlüsse..."
+  kMsgNetPortsCaption = 125,  // "Netzwerkanschlüsse"
+  kMsgNetPortList = 126,  // "Eingerichtete Netzwerkanschlüsse"
+  kMsgNetRemove = 127,  // "Entfernen"
+  kMsgNetNewPort = 128,  // "Neuer Netzwerkanschluss"
+  kMsgNetFraming = 129,  // "Übertragung"
+  kMsgNetRtuOverTcp = 130,  // "RTU über TCP (transparentes Gateway)"
+  kMsgNetModbusTcp = 131,  // "Modbus TCP (Modbus-Gateway)"
+  kMsgNetHost = 132,  // "Host (Name oder IP-Adresse)"
+  kMsgNetTcpPort = 133,  // "TCP-Port"
+  kMsgNetAdd = 134,  // "Hinzufügen"
+  kMsgNetTimeouts = 135,  // "Zeitüberschreitungen aller Netzwerkanschlüsse"
+  kMsgNetConnectTimeout = 136,  // "Verbindungsaufbau"
+  kMsgNetAnswerTimeout = 137,  // "Zuschlag auf die Antwortzeit"
+  kMsgNetCancel = 138,  // "Abbrechen"
+  // Why a network port was not added: %1 = what the user typed as host, or the port's name.
+  kMsgNetHostEmpty = 139,  // "Bitte den Host des Gateways eingeben: ..."
+  kMsgNetHostInvalid = 140,  // "„%1“ ist weder ein gültiger Hostname noch eine gültige IP-Adresse."
+  kMsgNetTcpPortRange = 141,  // "Der TCP-Port muss eine Zahl von 1 bis 65535 sein."
+  kMsgNetPortExists = 142,  // "Der Netzwerkanschluss %1 ist bereits eingerichtet."
+  kMsgNetTableFull = 143,  // "Es können höchstens %1 Netzwerkanschlüsse eingerichtet werden."
 };
 
 }  // namespace kvl

@@ -18,7 +18,7 @@
 namespace kvl {
 
 constexpr int kTextRows = 640;  // rows a language pack carries
-constexpr int kExtraTextRows = 24;  // rows 640 .. 663, German only
+constexpr int kExtraTextRows = 44;  // rows 640 .. 683, German only
 constexpr int kAllTextRows = kTextRows + kExtraTextRows;
 
 // What a row of the text table is for.
