@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -12,6 +14,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 #include <string>
 #include <vector>
@@ -264,6 +267,46 @@ TEST_F(NetPortsUi, RemovedPortsLeaveTheBoxAndTheSelection) {
   int com = -1;
   EXPECT_EQ(saved(&com).ports, ports_t{"mbtcp:c:502"});
   EXPECT_EQ(com, 0);
+}
+
+// Fault caught: two network ports looking alike in the closed port box, the name cut off before
+// the part that tells them apart (the TCP port of one gateway, the address of two gateways), and
+// the full name nowhere to be seen when that part is lost all the same.
+TEST_F(NetPortsUi, NetworkPortsCanBeToldApartInTheClosedBox) {
+  struct Case {
+    std::string names[2];
+    bool look_different;  // else only the tooltips tell them apart
+  };
+  const Case cases[] = {
+      {{"mbtcp:192.168.100.200:502", "mbtcp:192.168.100.200:503"}, true},
+      {{"mbtcp:192.168.100.21:502", "mbtcp:192.168.100.22:502"}, true},
+      {{"tcp:gateway-hall-3.plant.example:4001", "tcp:gateway-hall-4.plant.example:4001"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names[0]);
+    write_settings(kNetPortFirst, {{c.names[0], c.names[1]}, {}});
+    start();
+    form().show();
+    QApplication::processEvents();
+    QComboBox* box = port_box();
+    ASSERT_GT(box->fontMetrics().horizontalAdvance(QString::fromStdString(c.names[0])), box->width())
+        << "the name fits the box: nothing to shorten";
+    QImage looks[2];
+    QString tips[2];
+    for (int i = 0; i < 2; ++i) {
+      box->setCurrentIndex(box->findText(QString::fromStdString(c.names[i])));
+      ASSERT_GE(box->currentIndex(), 0);
+      looks[i] = box->grab().toImage();
+      const QPoint at = box->rect().center();
+      QHelpEvent hover(QEvent::ToolTip, at, box->mapToGlobal(at));
+      QApplication::sendEvent(box, &hover);
+      tips[i] = QToolTip::text();
+      QToolTip::hideText();
+    }
+    EXPECT_EQ(looks[0] != looks[1], c.look_different);
+    EXPECT_EQ(tips[0], QString::fromStdString(c.names[0]));
+    EXPECT_EQ(tips[1], QString::fromStdString(c.names[1]));
+  }
 }
 
 }  // namespace
