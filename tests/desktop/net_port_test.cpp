@@ -45,6 +45,7 @@ class DesktopNetPort : public DesktopTest {
     ASSERT_FALSE(look.item.isEmpty()) << "no network port item among " << look.items.join(' ').toStdString();
     ASSERT_EQ(menu->rect.size(), look.size)
         << "the menu is not laid out as the reference's; screen: " << snapshot("menu_size");
+    snapshot("menu_open");
     ASSERT_TRUE(click_at(menu->rect.topLeft() + look.item.center(), "Netzwerkanschlüsse..."));
 
     auto d = wait_dialog();
