@@ -131,6 +131,28 @@ enum msg_id : int {
   kMsgNetUnknownHost = 127,  // "Der Rechnername „%2“ von %1 ist unbekannt." %2 = the host name
   // A network port number whose entry is no network port name; %1 = the entry (may be empty).
   kMsgNetPortInvalid = 128,  // "„%1“ ist keine Netzwerkschnittstelle der Form ..."
+  // The network port dialog (menu "Kommunikation"): menu item, captions, labels and buttons.
+  kMsgNetPortsMenu = 129,  // "Netzwerkanschlüsse..."
+  kMsgNetPortsCaption = 130,  // "Netzwerkanschlüsse"
+  kMsgNetPortList = 131,  // "Eingerichtete Netzwerkanschlüsse"
+  kMsgNetRemove = 132,  // "Entfernen"
+  kMsgNetNewPort = 133,  // "Neuer Netzwerkanschluss"
+  kMsgNetFraming = 134,  // "Übertragung"
+  kMsgNetRtuOverTcp = 135,  // "RTU über TCP (transparentes Gateway)"
+  kMsgNetModbusTcp = 136,  // "Modbus TCP (Modbus-Gateway)"
+  kMsgNetHost = 137,  // "Host (Name oder IP-Adresse)"
+  kMsgNetTcpPort = 138,  // "TCP-Port"
+  kMsgNetAdd = 139,  // "Hinzufügen"
+  kMsgNetTimeouts = 140,  // "Zeitüberschreitungen aller Netzwerkanschlüsse"
+  kMsgNetConnectTimeoutLabel = 141,  // "Verbindungsaufbau"
+  kMsgNetAnswerTimeoutLabel = 142,  // "Zuschlag auf die Antwortzeit"
+  kMsgNetCancel = 143,  // "Abbrechen"
+  // Why a network port was not added: %1 = what the user typed as host, or the port's name.
+  kMsgNetHostEmpty = 144,  // "Bitte den Host des Gateways eingeben: ..."
+  kMsgNetHostInvalid = 145,  // "„%1“ ist weder ein gültiger Hostname noch eine gültige IP-Adresse."
+  kMsgNetTcpPortRange = 146,  // "Der TCP-Port muss eine Zahl von 1 bis 65535 sein."
+  kMsgNetPortExists = 147,  // "Der Netzwerkanschluss %1 ist bereits eingerichtet."
+  kMsgNetTableFull = 148,  // "Es können höchstens %1 Netzwerkanschlüsse eingerichtet werden."
 };
 
 }  // namespace kvl

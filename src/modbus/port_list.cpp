@@ -17,8 +17,11 @@ std::vector<std::string> com_list_items(const bool* com_avail, int count) {
 }
 
 std::optional<int> select_com_index(const std::vector<std::string>& items, int n) {
+  return select_item_index(items, com_item_text(n));
+}
+
+std::optional<int> select_item_index(const std::vector<std::string>& items, std::string_view want) {
   if (items.empty()) return std::nullopt;
-  const std::string want = com_item_text(n);
   for (std::size_t i = 0; i < items.size(); ++i)
     if (items[i] == want) return static_cast<int>(i);
   return -1;

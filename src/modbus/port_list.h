@@ -20,6 +20,8 @@ std::vector<std::string> com_list_items(const bool* com_avail, int count);
 // Item to select for port n: nullopt when the list is empty (leave the selection as it is),
 // -1 when no item equals "COM" + n exactly (clear the selection), else the first matching index.
 std::optional<int> select_com_index(const std::vector<std::string>& items, int n);
+// The same for the item with the text `want`.
+std::optional<int> select_item_index(const std::vector<std::string>& items, std::string_view want);
 
 // Port number from a list text: 0 for a text shorter than four characters; otherwise the text
 // from the fourth character on as a decimal number, 0 when it is not one or lies outside 1..256.

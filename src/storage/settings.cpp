@@ -11,7 +11,7 @@ namespace {
 
 constexpr QChar kSep = u'|';
 constexpr QChar kEsc = u'%';
-constexpr int kIgnoredFields = 7;
+constexpr int kUnusedFields = 2;  // fields 12 and 13: written empty, read and ignored
 
 bool needs_escape_scrambled(QChar c) { return c == kSep || c.unicode() == 0x1A || c == kEsc || c.unicode() > 0xFF; }
 
@@ -84,21 +84,24 @@ QString scramble_pass(const QString& text) {
   return out;
 }
 
-QString settings_payload(const t_common_setup& setup) {
+QString settings_payload(const t_common_setup& setup, const t_net_setup& net) {
   const bool escaped = needs_escape(setup.pass_1) || needs_escape(setup.pass_2);
+  const t_net_fields nf = net_fields_of(net, setup.com_num);
   QString p;
-  p += QString::number(setup.com_num) + kSep;
+  p += QString::number(is_network_port(setup.com_num) ? 0 : setup.com_num) + kSep;
   p += QString::number(setup.mod_addr) + kSep;
   p += QString::number(setup.dev_mode) + kSep;
   p += QString::number(setup.aout_mode) + kSep;
   p += encode_pass(setup.pass_1, escaped) + kSep;
   p += encode_pass(setup.pass_2, escaped) + kSep;
   if (escaped) p += kPassEscapeMarker;
-  p += QString(kIgnoredFields, kSep);
+  p += kSep;
+  for (const QString& f : {nf.selected, nf.ports, nf.connect_ms, nf.answer_ms}) p += f + kSep;
+  p += QString(kUnusedFields, kSep);
   return p;
 }
 
-void apply_settings_payload(QString payload, t_common_setup& setup) {
+void apply_settings_payload(QString payload, t_common_setup& setup, t_net_setup* net) {
   const QStringView sep(&kSep, 1);
 
   int com = int_field(payload, 1);
@@ -119,19 +122,35 @@ void apply_settings_payload(QString payload, t_common_setup& setup) {
   const QString f5 = next_field(payload, sep);
   const QString f6 = next_field(payload, sep);
   const bool escaped = next_field(payload, sep) == kPassEscapeMarker;
-  // Fields 8 to 13 are read and ignored.
 
   setup.pass_1 = decode_pass(f5, escaped);
   setup.pass_2 = decode_pass(f6, escaped);
   if (setup.pass_2.isEmpty()) setup.pass_2 = kDefaultPass2;
+
+  if (!net) return;  // fields 8 to 13 are read and ignored
+  t_net_fields nf;
+  nf.selected = next_field(payload, sep);
+  nf.ports = next_field(payload, sep);
+  nf.connect_ms = next_field(payload, sep);
+  nf.answer_ms = next_field(payload, sep);
+  // Fields 12 and 13 are read and ignored.
+  int selected = 0;
+  *net = net_setup_of(nf, &selected);
+  if (selected != 0) setup.com_num = selected;
 }
 
 void load_settings() {
-  apply_settings_payload(read_work_file(kSettingsFile), common_setup);
+  t_net_setup net;
+  apply_settings_payload(read_work_file(kSettingsFile), common_setup, &net);
+  modb_serial.set_network_ports(net.ports);
+  modb_serial.set_network_timeouts(net.timeouts);
   model_index();
   set_default_params();
 }
 
-bool save_settings() { return write_work_file(kSettingsFile, settings_payload(common_setup)); }
+bool save_settings() {
+  const t_net_setup net{modb_serial.network_ports(), modb_serial.network_timeouts()};
+  return write_work_file(kSettingsFile, settings_payload(common_setup, net));
+}
 
 }  // namespace kvl

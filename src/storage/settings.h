@@ -10,9 +10,13 @@
 // (a field the old layout always leaves empty): in both password fields every scrambled
 // character "|", 0x1A, "%" or above U+00FF is then written as "%" and four hex digits of its
 // 16-bit code. Passwords without such characters are written exactly in the old layout.
+//
+// Fields 8 to 11 hold the network ports (net_settings.h). While a network port is selected,
+// field 1 is 0, which older versions read as "no port".
 #include <QString>
 
 #include "core/common_data.h"
+#include "storage/net_settings.h"
 
 namespace kvl {
 
@@ -24,17 +28,22 @@ inline const QString kPassEscapeMarker = QStringLiteral("esc");
 // XOR 5 on every 16-bit character code; applying it twice gives the text back.
 QString scramble_pass(const QString& text);
 
-// The settings payload of a record (pure; used by save_settings).
-QString settings_payload(const t_common_setup& setup);
+// The settings payload of a record and a network port table (pure; used by save_settings).
+// setup.com_num may be a network port number of `net`: field 1 is then 0 and field 8 names it.
+QString settings_payload(const t_common_setup& setup, const t_net_setup& net = {});
 // Fills com_num, mod_addr, dev_mode, aout_mode, pass_1 and pass_2 of a record from a settings
 // payload, with the defaults and bounds for missing or impossible values (pure; used by
-// load_settings). An invalid model mask becomes model 8 (0x100).
-void apply_settings_payload(QString payload, t_common_setup& setup);
+// load_settings). An invalid model mask becomes model 8 (0x100). With `net`, the network part
+// is read too (net_setup_of), and a selected network port becomes com_num; without it, the
+// network fields are ignored as older versions ignore them.
+void apply_settings_payload(QString payload, t_common_setup& setup, t_net_setup* net = nullptr);
 
-// Reads the settings file into common_setup (defaults when missing or damaged), then puts the
-// family's default parameter set into the register images.
+// Reads the settings file into common_setup and modb_serial's network port table and time-outs
+// (defaults when missing or damaged), then puts the family's default parameter set into the
+// register images.
 void load_settings();
-// Writes common_setup's settings to the work directory; failures are reported by the file layer.
+// Writes common_setup's settings and modb_serial's network port table and time-outs to the work
+// directory; failures are reported by the file layer.
 bool save_settings();
 
 }  // namespace kvl

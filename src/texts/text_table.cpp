@@ -911,6 +911,34 @@ constexpr t_lbl_row kExtraRows[] = {
     /* 668 */
     {"mesage_text_128", 6, kMsgNetPortInvalid, 0,
      "„%1“ ist keine Netzwerkschnittstelle der Form tcp:HOST:PORT oder mbtcp:HOST:PORT.", kRowAll},
+    /* 669 */ {"mesage_text_129", 6, kMsgNetPortsMenu, 0, "Netzwerkanschlüsse...", kRowAll},
+    /* 670 */ {"mesage_text_130", 6, kMsgNetPortsCaption, 0, "Netzwerkanschlüsse", kRowAll},
+    /* 671 */ {"mesage_text_131", 6, kMsgNetPortList, 0, "Eingerichtete Netzwerkanschlüsse", kRowAll},
+    /* 672 */ {"mesage_text_132", 6, kMsgNetRemove, 0, "Entfernen", kRowAll},
+    /* 673 */ {"mesage_text_133", 6, kMsgNetNewPort, 0, "Neuer Netzwerkanschluss", kRowAll},
+    /* 674 */ {"mesage_text_134", 6, kMsgNetFraming, 0, "Übertragung", kRowAll},
+    /* 675 */ {"mesage_text_135", 6, kMsgNetRtuOverTcp, 0, "RTU über TCP (transparentes Gateway)", kRowAll},
+    /* 676 */ {"mesage_text_136", 6, kMsgNetModbusTcp, 0, "Modbus TCP (Modbus-Gateway)", kRowAll},
+    /* 677 */ {"mesage_text_137", 6, kMsgNetHost, 0, "Host (Name oder IP-Adresse)", kRowAll},
+    /* 678 */ {"mesage_text_138", 6, kMsgNetTcpPort, 0, "TCP-Port", kRowAll},
+    /* 679 */ {"mesage_text_139", 6, kMsgNetAdd, 0, "Hinzufügen", kRowAll},
+    /* 680 */ {"mesage_text_140", 6, kMsgNetTimeouts, 0, "Zeitüberschreitungen aller Netzwerkanschlüsse", kRowAll},
+    /* 681 */ {"mesage_text_141", 6, kMsgNetConnectTimeoutLabel, 0, "Verbindungsaufbau", kRowAll},
+    /* 682 */ {"mesage_text_142", 6, kMsgNetAnswerTimeoutLabel, 0, "Zuschlag auf die Antwortzeit", kRowAll},
+    /* 683 */ {"mesage_text_143", 6, kMsgNetCancel, 0, "Abbrechen", kRowAll},
+    /* 684 */
+    {"mesage_text_144", 6, kMsgNetHostEmpty, 0,
+     "Bitte den Host des Gateways eingeben: einen Namen oder eine IP-Adresse.", kRowAll},
+    /* 685 */
+    {"mesage_text_145", 6, kMsgNetHostInvalid, 0, "„%1“ ist weder ein gültiger Hostname noch eine gültige IP-Adresse.",
+     kRowAll},
+    /* 686 */
+    {"mesage_text_146", 6, kMsgNetTcpPortRange, 0, "Der TCP-Port muss eine Zahl von 1 bis 65535 sein.", kRowAll},
+    /* 687 */
+    {"mesage_text_147", 6, kMsgNetPortExists, 0, "Der Netzwerkanschluss %1 ist bereits eingerichtet.", kRowAll},
+    /* 688 */
+    {"mesage_text_148", 6, kMsgNetTableFull, 0, "Es können höchstens %1 Netzwerkanschlüsse eingerichtet werden.",
+     kRowAll},
 };
 
 static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");

@@ -331,7 +331,11 @@ void TMain_Form::resizeEvent(QResizeEvent* event) {
 
 void TMain_Form::restore_lng_main() { apply_window_texts(this, kWinMain); }
 
-void TMain_Form::apply_main_menu_texts() { apply_menu_texts(men_main_, kWinMain); }
+void TMain_Form::apply_main_menu_texts() {
+  apply_menu_texts(men_main_, kWinMain);
+  // An item added after the language pack format was fixed: its caption is an added text.
+  if (auto* a = ctl<QAction>(QStringLiteral("menm_net_ports"))) a->setText(msg_text(kMsgNetPortsMenu));
+}
 
 namespace {
 QWidget* top_level_named(const QString& name) {
@@ -461,6 +465,7 @@ void TMain_Form::connect_handlers() {
   on_menu("menm_prog_param", &TMain_Form::menm_prog_paramClick);
   on_menu("menm_prog_cal", &TMain_Form::menm_prog_calClick);
   on_menu("menm_connected", &TMain_Form::menm_connectedClick);
+  on_menu("menm_net_ports", &TMain_Form::menm_net_portsClick);
   on_menu("menm_enter_pass", &TMain_Form::menm_enter_passClick);
   on_menu("menm_about", &TMain_Form::menm_aboutClick);
   for (const char* n : {"menm_set_pass_1", "menm_set_pass_2"})

@@ -167,6 +167,7 @@ class TMain_Form : public QWidget {
   void menm_prog_paramClick();
   void menm_prog_calClick();
   void menm_connectedClick();
+  void menm_net_portsClick();
   void menm_enter_passClick();
   void menm_set_pass_1Click(QAction* item);
   void menm_aboutClick();
@@ -227,10 +228,10 @@ class TMain_Form : public QWidget {
   // --- end: edits and form state ---
   // --- area: reading and programming (main_form_device.cpp) ---
   // Rebuilds the port list from the ports that can be opened now (closes an open port first) and
-  // selects the configured port (no selection when it is not in the list).
+  // the network ports, and selects the configured port (no selection when it is not in the list).
   void fill_com_list();
-  // Selects the item "COM" + n of a port list; clears the selection when there is none; leaves an
-  // empty list as it is.
+  // Selects the item of port n in a port list ("COM" + n, or the name of a network port);
+  // clears the selection when there is none; leaves an empty list as it is.
   static void select_com_item(QComboBox* combo, int n);
   // The port number shown in cmb_com_num (0 when none).
   int com_num_from_list() const;

@@ -14,6 +14,7 @@
 #include "device/read_device.h"
 #include "ui/form_state_ui.h"
 #include "ui/main_form.h"
+#include "ui/net_port_dlg.h"
 
 namespace kvl {
 
@@ -75,19 +76,19 @@ void TMain_Form::select_com_item(QComboBox* combo, int n) {
   std::vector<std::string> items;
   items.reserve(combo->count());
   for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
-  if (const auto idx = select_com_index(items, n)) combo->setCurrentIndex(*idx);
+  if (const auto idx = select_item_index(items, port_item_text(n))) combo->setCurrentIndex(*idx);
 }
 
 int TMain_Form::com_num_from_list() const {
   auto* c = ctl<QComboBox>(QStringLiteral("cmb_com_num"));
-  return c ? kvl::com_num_from_list(c->currentText().toStdString()) : 0;
+  return c ? port_num_of_item(c->currentText().toStdString()) : 0;
 }
 
 void TMain_Form::fill_com_list() {
   auto* c = ctl<QComboBox>(QStringLiteral("cmb_com_num"));
   if (!c) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const std::vector<std::string> items = probe_com_items();
+  const std::vector<std::string> items = port_box_items();
   QApplication::restoreOverrideCursor();
   const bool was_busy = form_busy;
   form_busy = true;
@@ -104,6 +105,12 @@ void TMain_Form::cmb_com_numEnter() {
 
 void TMain_Form::cmb_com_numClick() {
   common_setup.com_num = com_num_from_list();
+  update_comm_commands();
+}
+
+void TMain_Form::menm_net_portsClick() {
+  if (!edit_network_ports()) return;
+  fill_com_list();  // the ports added, without the ones removed, and the port now selected
   update_comm_commands();
 }
 

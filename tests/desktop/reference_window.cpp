@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -34,6 +35,7 @@
 #include "ui/dlg_box.h"
 #include "ui/form_state_ui.h"
 #include "ui/main_form.h"
+#include "ui/net_port_dlg.h"
 #include "ui/startup.h"
 #include "ui/window_setup.h"
 
@@ -108,6 +110,7 @@ reference_window::~reference_window() {
   set_main_window(nullptr);
   modb_serial.close_com();
   modb_serial.set_ports_dir({});
+  modb_serial.set_network_ports({});
   work_dir.clear();
   home_.reset();
   if (!old_cwd_.isEmpty()) QDir::setCurrent(old_cwd_);
@@ -301,6 +304,48 @@ reference_window::popup_layout reference_window::combo_popup(const QString& comb
   settle();
   form_busy = was_busy;
   return out;
+}
+
+reference_window::popup_layout reference_window::menu_popup(const QString& menu, const QString& item) {
+  popup_layout out;
+  auto* m = form_->findChild<QMenu*>(menu);
+  if (!m) return out;
+  m->ensurePolished();
+  m->adjustSize();
+  out.size = m->size();
+  for (QAction* a : m->actions()) {
+    out.items << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    if (a->objectName() == item) out.item = m->actionGeometry(a);
+  }
+  return out;
+}
+
+reference_window::control_layout reference_window::net_port_dialog(const QString& control,
+                                                                   const std::vector<std::string>& ports) {
+  Tnet_port_dlg& d = net_port_dlg();
+  d.set_texts();
+  d.load(ports, t_net_timeouts{});
+  if (!ports.empty()) d.lst_net_ports->setCurrentRow(static_cast<int>(ports.size()) - 1);
+  d.adjustSize();
+  d.show();
+  settle();
+  control_layout out;
+  out.size = d.size();
+  if (auto* w = d.findChild<QWidget*>(control)) {
+    out.control = QRect(w->mapTo(&d, QPoint(0, 0)), w->size());
+    out.look = w->grab().toImage();
+  }
+  d.hide();
+  settle();
+  return out;
+}
+
+void reference_window::mirror_network_ports(const std::vector<std::string>& ports, int com_num) {
+  modb_serial.set_network_ports(ports);
+  common_setup.com_num = com_num;
+  form_->fill_com_list();
+  form_->update_comm_commands();
+  settle();
 }
 
 QImage reference_window::render_text(const QString& name, const QString& text) {

@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -93,6 +94,23 @@ class reference_window {
   popup_layout combo_popup(const QString& combo, const QString& item_text);
   // The items of a combo box as the reference has them.
   QStringList combo_items(const QString& combo) const;
+
+  // A menu of the main menu (menm_...) as the reference opens it: the size of its pop-up window
+  // and the rectangle of the item `item` (an action's name) inside it.
+  popup_layout menu_popup(const QString& menu, const QString& item);
+
+  // The network port dialog as the reference lays it out, showing these ports (the last one
+  // selected, as just added): its client size, and the rectangle of one of its controls (by
+  // objectName) inside it and its picture.
+  struct control_layout {
+    QSize size;
+    QRect control;
+    QImage look;
+  };
+  control_layout net_port_dialog(const QString& control, const std::vector<std::string>& ports = {});
+
+  // The network port table after the user set it up in the program, and the port selected.
+  void mirror_network_ports(const std::vector<std::string>& ports, int com_num);
 
   // The picture of a combo box or label showing `text` (for a combo box: its item with that text,
   // or no selection for ""), at its current size; the reference's own state is restored.
