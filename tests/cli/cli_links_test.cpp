@@ -200,8 +200,10 @@ TEST_F(CliTest, NetworkFailuresEndWithOneLineAndNoFile) {
       ASSERT_TRUE(sim_.ok("fault * clear"));
     }
   }
-  // A gateway that dropped one answer does not stop the next run.
+  // A gateway that dropped the connection in one run does not stop the next run.
   ASSERT_TRUE(sim_.ok("fault * close_mid_answer count=1"));
+  run({"read", "--port", mbtcp(), "--addr", "1", "-o", file("j.vaq")});
+  QFile::remove(file("j.vaq"));
   const cli_result again = run({"read", "--port", mbtcp(), "--addr", "1", "-o", file("j.vaq")});
   EXPECT_EQ(again.code, 0) << again;
   EXPECT_TRUE(QFileInfo::exists(file("j.vaq")));

@@ -46,13 +46,20 @@ TEST_F(DesktopTest, ScanFindsTheDevicesAndADoubleClickReadsTheOneChosen) {
   ASSERT_TRUE(write_settings(3, 1, "VAQ21"));
   ASSERT_TRUE(start_program());
 
-  // "Kommunikation" -> "Angeschlossene Geräte..." (the last item).
+  // "Kommunikation" -> "Angeschlossene Geräte...", clicked.
   ASSERT_TRUE(click_menu(QStringLiteral("menm_comm")));
-  ASSERT_TRUE(wait_popup()) << snapshot("no_comm_menu");
-  ASSERT_TRUE(keys({"Up", "Return"}));
-  const auto d = wait_dialog();
+  const auto menu = wait_popup();
+  ASSERT_TRUE(menu) << snapshot("no_comm_menu");
+  const auto item = ref_->menu_popup(QStringLiteral("menm_comm"), QStringLiteral("menm_connected"));
+  ASSERT_FALSE(item.item.isEmpty());
+  ASSERT_EQ(menu->rect.size(), item.size) << snapshot("menu_size");
+  ASSERT_TRUE(click_at(menu->rect.topLeft() + item.item.center(), "Angeschlossene Geräte..."));
+  auto d = wait_dialog();
   ASSERT_TRUE(d) << snapshot("no_scan_dialog");
   EXPECT_EQ(caption_of(*d), "Angeschlossene Geräte...");
+  ASSERT_TRUE(wait_for([&] { return x_.active_window() == d->id; }, 5000));
+  for (const x_window& w : dialogs())  // its final place (the window manager may move it)
+    if (w.id == d->id) d = w;
   const scan_reference ref;
   EXPECT_EQ(d->rect.size(), ref.size()) << "the reference dialog has another size than the program's";
 
