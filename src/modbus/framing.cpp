@@ -2,6 +2,18 @@
 
 namespace kvl {
 
+transaction_result write_result(port_write w) {
+  switch (w) {
+    case port_write::ok:
+      break;
+    case port_write::no_room:
+      return transaction_result::no_room;
+    case port_write::refused:
+      return transaction_result::write_refused;
+  }
+  return transaction_result::ok;
+}
+
 int result_code(transaction_result r) {
   switch (r) {
     case transaction_result::ok:

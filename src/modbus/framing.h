@@ -27,6 +27,8 @@ enum class transaction_result {
   bad_frame,  // a frame that does not fit the request (a network framing's header broken or its
               // unit of the wrong length)
 };
+// How a transaction ends when the port took its request (ok) or did not.
+transaction_result write_result(port_write w);
 // 0 for ok, 3 for crc_error, 2 for everything else (an exception answer and bad_frame included).
 int result_code(transaction_result r);
 const char* result_name(transaction_result r);

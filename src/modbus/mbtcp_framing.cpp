@@ -115,14 +115,9 @@ transaction_result mbtcp_framing::exchange(byte_port& port, int addr, std::span<
   ++tid_;
   const int unit = addr & 0xFF;
   const int len = build_frame(tid_, unit, pdu, send_buf_);
-  switch (port.write({send_buf_.data(), static_cast<std::size_t>(len)})) {
-    case port_write::ok:
-      break;
-    case port_write::no_room:
-      return transaction_result::no_room;
-    case port_write::refused:
-      return transaction_result::write_refused;
-  }
+  if (const transaction_result w = write_result(port.write({send_buf_.data(), static_cast<std::size_t>(len)}));
+      w != transaction_result::ok)
+    return w;
   sent_ = len;
   return receive(port, unit, pdu[0], answer_len, monotonic_us());
 }

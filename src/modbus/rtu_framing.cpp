@@ -73,14 +73,9 @@ transaction_result rtu_framing::prepare(byte_port& port) {
 
 transaction_result rtu_framing::send(byte_port& port, int len, long long& sent_at) {
   if (!port.is_open()) return transaction_result::no_port;
-  switch (port.write({send_buf_.data(), static_cast<std::size_t>(len)})) {
-    case port_write::ok:
-      break;
-    case port_write::no_room:
-      return transaction_result::no_room;
-    case port_write::refused:
-      return transaction_result::write_refused;
-  }
+  if (const transaction_result w = write_result(port.write({send_buf_.data(), static_cast<std::size_t>(len)}));
+      w != transaction_result::ok)
+    return w;
   sent_ = len;
   sent_at = monotonic_us();
   // The line is busy until the frame has gone out; an answer that arrives moves this on.

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "modbus/fd_wait.h"
 #include "modbus/termios_port.h"  // baud_tab
 
 namespace kvl {
@@ -29,12 +30,6 @@ constexpr int kRoomWaitMs = 10;
 // A purge reads at most this much; a far end that sends faster than that is read away by the
 // next request's purge, or its bytes are judged by the framing.
 constexpr int kMaxPurgeBytes = 65536;
-
-// The poll time-out from now_us to deadline_us.
-timespec poll_time(long long now_us, long long deadline_us) {
-  const long long rem = deadline_us > now_us ? deadline_us - now_us : 0;
-  return timespec{static_cast<time_t>(rem / 1000000), static_cast<long>(rem % 1000000) * 1000};
-}
 
 port_fault fault_of_connect_errno(int err) {
   switch (err) {
@@ -81,7 +76,7 @@ int connect_one(const addrinfo& ai, long long deadline_us, int& err) {
         const long long now = monotonic_us();
         if (now >= deadline_us) break;
         pollfd p{fd, POLLOUT, 0};
-        const timespec ts = poll_time(now, deadline_us);
+        const timespec ts = poll_timeout(now, deadline_us);
         const int r = ::ppoll(&p, 1, &ts, nullptr);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) {
@@ -230,7 +225,7 @@ port_write tcp_port::write(std::span<const std::uint8_t> data) {
         return port_write::refused;
       }
       pollfd p{fd_, POLLOUT, 0};
-      const timespec ts = poll_time(now, deadline);
+      const timespec ts = poll_timeout(now, deadline);
       if (::ppoll(&p, 1, &ts, nullptr) < 0 && errno != EINTR) {
         last_err_ = errno;
         return port_write::refused;
@@ -244,27 +239,19 @@ port_write tcp_port::write(std::span<const std::uint8_t> data) {
 }
 
 port_wake tcp_port::wait_readable(long long now_us, long long deadline_us) {
-  for (;;) {
-    if (deadline_us <= now_us) return {port_wait::timeout, now_us};
-    if (fd_ < 0) return {port_wait::lost, now_us};
-    pollfd p{fd_, POLLIN | POLLRDHUP, 0};
-    const timespec ts = poll_time(now_us, deadline_us);
-    const int r = ::ppoll(&p, 1, &ts, nullptr);
-    const int err = errno;
-    now_us = monotonic_us();
-    if (r < 0) {
-      if (err == EINTR) continue;
-      last_err_ = err;
-      return {port_wait::lost, now_us};
-    }
-    if (r == 0) continue;  // the loop re-checks the deadline
-    // What came before the end of the stream is still read; the end itself is lost.
-    int waiting = 0;
-    if ((p.revents & POLLIN) != 0 && ::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0)
-      return {port_wait::readable, now_us};
-    last_err_ = socket_error(fd_, EPIPE);
-    return {port_wait::lost, now_us};
+  if (fd_ < 0) return {port_wait::lost, now_us};
+  const fd_wake w = wait_fd(fd_, POLLIN | POLLRDHUP, now_us, deadline_us);
+  if (w.err != 0) {
+    last_err_ = w.err;
+    return {port_wait::lost, w.at_us};
   }
+  if (w.revents == 0) return {port_wait::timeout, w.at_us};
+  // What came before the end of the stream is still read; the end itself is lost.
+  int waiting = 0;
+  if ((w.revents & POLLIN) != 0 && ::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0)
+    return {port_wait::readable, w.at_us};
+  last_err_ = socket_error(fd_, EPIPE);
+  return {port_wait::lost, w.at_us};
 }
 
 int tcp_port::read(std::span<std::uint8_t> buf) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "modbus/fd_wait.h"
 #include "modbus/termios_port.h"
 
 namespace kvl {
@@ -44,12 +45,6 @@ void sleep_ms(int ms) {
   timespec ts{0, static_cast<long>(ms) * 1000000L};
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
-}
-
-// The poll time-out from now_us to deadline_us.
-timespec poll_time(long long now_us, long long deadline_us) {
-  const long long rem = deadline_us - now_us;
-  return timespec{static_cast<time_t>(rem / 1000000), static_cast<long>(rem % 1000000) * 1000};
 }
 
 void set_line(termios& tio, int baud, int parity) {
@@ -451,7 +446,7 @@ port_write termios_port::write(std::span<const std::uint8_t> data) {
     if (w < 0 && errno == EAGAIN) {
       const long long now = monotonic_us();
       pollfd p{fd_, POLLOUT, 0};
-      const timespec ts = poll_time(now, deadline);
+      const timespec ts = poll_timeout(now, deadline);
       const int r = now < deadline ? ::ppoll(&p, 1, &ts, nullptr) : 0;
       if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) continue;
       if (r < 0 && errno == EINTR) continue;
@@ -465,26 +460,18 @@ port_write termios_port::write(std::span<const std::uint8_t> data) {
 }
 
 port_wake termios_port::wait_readable(long long now_us, long long deadline_us) {
-  for (;;) {
-    if (deadline_us <= now_us) return {port_wait::timeout, now_us};
-    if (fd_ < 0) return {port_wait::lost, now_us};
-    pollfd p{fd_, POLLIN, 0};
-    const timespec ts = poll_time(now_us, deadline_us);
-    const int r = ::ppoll(&p, 1, &ts, nullptr);
-    const int err = errno;
-    now_us = monotonic_us();
-    if (r < 0) {
-      if (err == EINTR) continue;
-      last_err_ = err;
-      return {port_wait::lost, now_us};
-    }
-    if (r == 0) continue;  // the loop re-checks the deadline
-    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      last_err_ = EIO;
-      return {port_wait::lost, now_us};
-    }
-    return {port_wait::readable, now_us};
+  if (fd_ < 0) return {port_wait::lost, now_us};
+  const fd_wake w = wait_fd(fd_, POLLIN, now_us, deadline_us);
+  if (w.err != 0) {
+    last_err_ = w.err;
+    return {port_wait::lost, w.at_us};
   }
+  if (w.revents == 0) return {port_wait::timeout, w.at_us};
+  if ((w.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    last_err_ = EIO;
+    return {port_wait::lost, w.at_us};
+  }
+  return {port_wait::readable, w.at_us};
 }
 
 int termios_port::read(std::span<std::uint8_t> buf) {
