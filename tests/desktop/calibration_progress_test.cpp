@@ -14,13 +14,7 @@ namespace {
 // a real desktop, an abort that leaves the device in its calibration input type, or an abort
 // reported as anything but "Kalibrierung abgebrochen".
 TEST_F(DesktopTest, CalibrationProgressIsAbortedWithTheMouseAndTheDeviceGetsItsTypeBack) {
-  ASSERT_TRUE(add_bus(3, {{1, "VAQ21", "11111111"}}));
-  ASSERT_TRUE(write_settings(3, 1, "VAQ21"));
-  ASSERT_TRUE(start_program());
-  ASSERT_TRUE(enter_password("9387"));
-  ASSERT_TRUE(read_device());
-  std::string why;
-  ASSERT_TRUE(ref_->mirror_device(bus(3), 1, &why)) << why;
+  ASSERT_TRUE(start_with_device_read_at_full_access({1, "VAQ21", "11111111"}));
   ASSERT_TRUE(bus(3).ok("settle 1 drift"));  // the values never settle: only the user ends it
   const std::vector<int> type_before = bus(3).regs(1, 1099);
 

@@ -336,6 +336,18 @@ std::optional<x_window> DesktopTest::dialog_within(int quiet_ms) { return wait_d
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult DesktopTest::start_with_device_read_at_full_access(const sim_device& device) {
+  if (auto r = add_bus(3, {device}); !r) return r;
+  if (auto r = write_settings(3, device.addr, device.model); !r) return r;
+  if (auto r = start_program(); !r) return r;
+  if (auto r = enter_password("9387"); !r) return r;
+  if (auto r = read_device(); !r) return r;
+  std::string why;
+  if (!ref_->mirror_device(bus(3), device.addr, &why))
+    return ::testing::AssertionFailure() << "the reference does not follow the device: " << why;
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult DesktopTest::read_device(int* questions, bool confirm_questions) {
   if (questions) *questions = 0;
   if (auto r = click_control(QStringLiteral("cmd_read_param")); !r) return r;

@@ -109,6 +109,11 @@ class DesktopTest : public ::testing::Test {
   // expected; a question "discard changes?" is confirmed (or refused) and reported in `questions`.
   ::testing::AssertionResult read_device(int* questions = nullptr, bool confirm_questions = true);
 
+  // A bus on COM3 with `device` alone, the program started on it, full access entered (the
+  // level-2 password) and the device read; the reference mirrors the device. What the
+  // calibration pages need.
+  ::testing::AssertionResult start_with_device_read_at_full_access(const sim_device& device);
+
   // The access level of a password, entered as a user does: menu "Zugriffsrechte" ->
   // "Passwort eingeben" (first item, by keyboard), the password typed, Return.
   ::testing::AssertionResult enter_password(const std::string& password);

@@ -12,28 +12,12 @@
 
 namespace kvl::desktop {
 
-// A VAQ21 at address 1 of COM3, read by the program at full access (calibration needs level 2
-// and a device read); the reference window mirrors the device.
-// (Outside the anonymous namespace: a unity build includes this file.)
-class OutputTrim : public DesktopTest {
- protected:
-  void start_with_device_read() {
-    ASSERT_TRUE(add_bus(3, {{1, "VAQ21", "11111111"}}));
-    ASSERT_TRUE(write_settings(3, 1, "VAQ21"));
-    ASSERT_TRUE(start_program());
-    ASSERT_TRUE(enter_password("9387"));
-    ASSERT_TRUE(read_device());
-    std::string why;
-    ASSERT_TRUE(ref_->mirror_device(bus(3), 1, &why)) << why;
-  }
-};
-
 namespace {
 
 // Catches: the trim bar taking the focus when its page opens, which forces the device's output
 // (function-16 writes to the forced-output registers 50/51) although the user touched nothing.
-TEST_F(OutputTrim, OpeningTheOutputTrimPageWritesNothing) {
-  ASSERT_NO_FATAL_FAILURE(start_with_device_read());
+TEST_F(DesktopTest, OpeningTheOutputTrimPageWritesNothing) {
+  ASSERT_TRUE(start_with_device_read_at_full_access({1, "VAQ21", "11111111"}));
   ASSERT_TRUE(shows_text("stb_panel_2", "Zugriffsebene: Voller Zugriff",
                          {"Zugriffsebene: Parametrieren", "Zugriffsebene: Nur Lesen"}))
       << "the password did not give full access";
@@ -85,8 +69,8 @@ QPoint right_arrow_of(QWidget* w, const QRect& client_rect) {
 // (during the message and after it), and the next entry forces the value it has run to, which
 // the user never chose. Asserted as the device and the screen show it: after the message the bar
 // stands still, and every force that reaches the device carries a value the user had set.
-TEST_F(OutputTrim, ArrowHeldWhileTheDeviceFallsSilentStopsTheBarWhereItWas) {
-  ASSERT_NO_FATAL_FAILURE(start_with_device_read());
+TEST_F(DesktopTest, ArrowHeldWhileTheDeviceFallsSilentStopsTheBarWhereItWas) {
+  ASSERT_TRUE(start_with_device_read_at_full_access({1, "VAQ21", "11111111"}));
   ASSERT_TRUE(click_tab("tab_calib"));
   ASSERT_TRUE(click_tab("tab_cal_out"));
   ASSERT_TRUE(shows_page("tab_cal_out"));
