@@ -325,26 +325,27 @@ QString table(const std::vector<QStringList>& rows) {
 int cmd_scan(const t_command_line& cl) {
   QString error;
   if (!cl.has(QStringLiteral("--port"))) return fail(kExitBadInput, QStringLiteral("scan: --port is missing"));
-  int from = kScanFirstAddr, to = kScanLastAddr, timeout = 0, pause = kScanPauseMs;
+  t_scan_settings set;  // the window's defaults; the options narrow them
   auto number = [&](const char* opt, int lo, int hi, const char* what, int& v) {
     if (!cl.has(QString::fromLatin1(opt))) return true;
     const auto x = parse_int(cl.value(QString::fromLatin1(opt)), lo, hi, what, error);
     if (x) v = *x;
     return x.has_value();
   };
-  if (!number("--from", 1, 247, "address", from) || !number("--to", 1, 247, "address", to) ||
-      !number("--timeout", 1, 60000, "time-out (ms)", timeout) || !number("--pause", 0, 60000, "pause (ms)", pause))
+  if (!number("--from", kScanAddrMin, kScanAddrMax, "address", set.from) ||
+      !number("--to", kScanAddrMin, kScanAddrMax, "address", set.to) ||
+      !number("--timeout", 1, kScanTimeoutMsMax, "time-out (ms)", set.timeout_ms) ||
+      !number("--pause", 0, kScanPauseMsMax, "pause (ms)", set.pause_ms))
     return fail(kExitBadInput, error);
+  const int from = set.from, to = set.to;
   if (to < from) return fail(kExitBadInput, QStringLiteral("scan: --to %1 lies before --from %2").arg(to).arg(from));
   int com = 0;
   if (!use_port(cl.value(QStringLiteral("--port")), com, error)) return fail(kExitBadInput, error);
 
-  modb_serial.set_answer_timeout_ms(timeout);
   auto img = std::make_unique<reg_image>();
   std::vector<t_scan_row> found;
   bool port_failed = false;
-  t_scan_state st;
-  st.curr_addr = from;
+  t_scan_state st = scan_state_for(set);
   t_scan_hooks hooks;
   hooks.captions = [&] {
     progress(QStringLiteral("scanning address %1 of %2..%3").arg(st.curr_addr).arg(from).arg(to));
@@ -352,14 +353,10 @@ int cmd_scan(const t_command_line& cl) {
   hooks.add_row = [&](const t_scan_row& r) { found.push_back(r); };
   hooks.port_failed = [&] { port_failed = true; };
   hooks.pause = [&] {
-    if (st.curr_addr >= to)
-      st.curr_stat = 0;  // the walk ends after this address
-    else if (pause > 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    if (st.curr_addr < to && set.pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(set.pause_ms));
   };
   scan_control(st, modb_serial, com, *img, hooks);
   modb_serial.close_com();
-  modb_serial.set_answer_timeout_ms(0);
   progress_end();
   if (port_failed) return fail(kExitFailed, port_failure_text(modb_serial, com));
 

@@ -153,6 +153,12 @@ enum msg_id : int {
   kMsgNetTcpPortRange = 146,  // "Der TCP-Port muss eine Zahl von 1 bis 65535 sein."
   kMsgNetPortExists = 147,  // "Der Netzwerkanschluss %1 ist bereits eingerichtet."
   kMsgNetTableFull = 148,  // "Es können höchstens %1 Netzwerkanschlüsse eingerichtet werden."
+  // The bus scan dialog's settings: range, time-out (0 shows "automatisch": the port's own) and pause.
+  kMsgScanFrom = 234,  // "Von Adresse"
+  kMsgScanTo = 235,  // "Bis Adresse"
+  kMsgScanTimeout = 236,  // "Zeitüberschreitung (ms)"
+  kMsgScanPause = 237,  // "Pause (ms)"
+  kMsgScanTimeoutAuto = 238,  // "automatisch"
 };
 
 }  // namespace kvl

@@ -1,5 +1,6 @@
 #include "device/bus_scan.h"
 
+#include <algorithm>
 #include <span>
 
 #include "core/conversions.h"
@@ -31,6 +32,34 @@ std::optional<t_scan_row> scan_address(TModbSerial& port, int addr, reg_image& i
   return scan_row_of(img, addr);
 }
 
+t_scan_state scan_state_for(const t_scan_settings& s) {
+  t_scan_state st;
+  st.first_addr = s.from;
+  st.last_addr = s.to;
+  st.curr_addr = s.from;
+  st.timeout_ms = s.timeout_ms;
+  return st;
+}
+
+bool scan_apply_settings(t_scan_state& st, const t_scan_settings& s) {
+  const bool keep_place =
+      !st.finished && st.curr_addr != st.first_addr && st.curr_addr >= s.from && st.curr_addr <= s.to;
+  st.first_addr = s.from;
+  st.last_addr = s.to;
+  st.timeout_ms = s.timeout_ms;
+  if (keep_place || st.walking) return false;
+  st.finished = false;
+  st.curr_addr = s.from;
+  return true;
+}
+
+int scan_progress_percent(const t_scan_state& st) {
+  const int span = st.last_addr - st.first_addr + 1;
+  if (span <= 0 || st.finished) return 100;
+  const int done = std::clamp(st.curr_addr - st.first_addr, 0, span);
+  return done * 100 / span;
+}
+
 void scan_control(t_scan_state& st, TModbSerial& port, int port_num, reg_image& img, const t_scan_hooks& hooks) {
   auto call = [](const std::function<void()>& f) {
     if (f) f();
@@ -47,15 +76,21 @@ void scan_control(t_scan_state& st, TModbSerial& port, int port_num, reg_image& 
   }
   if (st.finished) {  // the last search was complete: a new one from the first address
     st.finished = false;
-    st.curr_addr = kScanFirstAddr;
+    st.curr_addr = st.first_addr;
     call(hooks.restart);
   }
   st.curr_stat = 1;
   st.walking = true;
   struct walk_end {
     t_scan_state& s;
-    ~walk_end() { s.walking = false; }
-  } end_guard{st};
+    TModbSerial& port;
+    int timeout_before;
+    ~walk_end() {
+      s.walking = false;
+      port.set_answer_timeout_ms(timeout_before);
+    }
+  } end_guard{st, port, port.answer_timeout_setting()};
+  if (st.timeout_ms > 0) port.set_answer_timeout_ms(st.timeout_ms);
   while (st.curr_stat == 1) {
     call(hooks.captions);
     if (!port.setup_port(port_num, 2, parity_even)) {
@@ -67,7 +102,7 @@ void scan_control(t_scan_state& st, TModbSerial& port, int port_num, reg_image& 
     if (const auto row = scan_address(port, st.curr_addr, img); row && hooks.add_row) hooks.add_row(*row);
     port.close_com();
     call(hooks.pause);  // the user can stop, abort or choose here
-    if (st.curr_addr >= kScanLastAddr) {
+    if (st.curr_addr >= st.last_addr) {
       st.curr_stat = 0;
       st.finished = true;
       call(hooks.captions);
@@ -79,7 +114,7 @@ void scan_control(t_scan_state& st, TModbSerial& port, int port_num, reg_image& 
 
 scan_caption scan_caption_of(const t_scan_state& st) {
   if (st.curr_stat == 1) return scan_caption::stop;
-  if (st.finished || st.curr_addr == kScanFirstAddr) return scan_caption::start;
+  if (st.finished || st.curr_addr == st.first_addr) return scan_caption::start;
   return scan_caption::resume;
 }
 

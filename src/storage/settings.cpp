@@ -2,6 +2,7 @@
 
 #include "core/default_params.h"
 #include "core/device_model.h"
+#include "storage/scan_settings.h"
 #include "storage/sum_file.h"
 #include "storage/work_dir.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr QChar kSep = u'|';
 constexpr QChar kEsc = u'%';
-constexpr int kUnusedFields = 2;  // fields 12 and 13: written empty, read and ignored
+constexpr int kUnusedFields = 1;  // field 13: written empty, read and ignored
 
 bool needs_escape_scrambled(QChar c) { return c == kSep || c.unicode() == 0x1A || c == kEsc || c.unicode() > 0xFF; }
 
@@ -84,7 +85,7 @@ QString scramble_pass(const QString& text) {
   return out;
 }
 
-QString settings_payload(const t_common_setup& setup, const t_net_setup& net) {
+QString settings_payload(const t_common_setup& setup, const t_net_setup& net, const t_scan_settings& scan) {
   const bool escaped = needs_escape(setup.pass_1) || needs_escape(setup.pass_2);
   const t_net_fields nf = net_fields_of(net, setup.com_num);
   QString p;
@@ -97,11 +98,12 @@ QString settings_payload(const t_common_setup& setup, const t_net_setup& net) {
   if (escaped) p += kPassEscapeMarker;
   p += kSep;
   for (const QString& f : {nf.selected, nf.ports, nf.connect_ms, nf.answer_ms}) p += f + kSep;
+  p += scan_settings_field(scan) + kSep;
   p += QString(kUnusedFields, kSep);
   return p;
 }
 
-void apply_settings_payload(QString payload, t_common_setup& setup, t_net_setup* net) {
+void apply_settings_payload(QString payload, t_common_setup& setup, t_net_setup* net, t_scan_settings* scan) {
   const QStringView sep(&kSep, 1);
 
   int com = int_field(payload, 1);
@@ -127,13 +129,15 @@ void apply_settings_payload(QString payload, t_common_setup& setup, t_net_setup*
   setup.pass_2 = decode_pass(f6, escaped);
   if (setup.pass_2.isEmpty()) setup.pass_2 = kDefaultPass2;
 
-  if (!net) return;  // fields 8 to 13 are read and ignored
   t_net_fields nf;
   nf.selected = next_field(payload, sep);
   nf.ports = next_field(payload, sep);
   nf.connect_ms = next_field(payload, sep);
   nf.answer_ms = next_field(payload, sep);
-  // Fields 12 and 13 are read and ignored.
+  const QString scan_field = next_field(payload, sep);
+  // Field 13 is read and ignored.
+  if (scan) *scan = scan_settings_of(scan_field);
+  if (!net) return;
   int selected = 0;
   *net = net_setup_of(nf, &selected);
   if (selected != 0) setup.com_num = selected;
@@ -141,7 +145,7 @@ void apply_settings_payload(QString payload, t_common_setup& setup, t_net_setup*
 
 void load_settings() {
   t_net_setup net;
-  apply_settings_payload(read_work_file(kSettingsFile), common_setup, &net);
+  apply_settings_payload(read_work_file(kSettingsFile), common_setup, &net, &scan_setup);
   modb_serial.set_network_ports(net.ports);
   modb_serial.set_network_timeouts(net.timeouts);
   model_index();
@@ -150,7 +154,7 @@ void load_settings() {
 
 bool save_settings() {
   const t_net_setup net{modb_serial.network_ports(), modb_serial.network_timeouts()};
-  return write_work_file(kSettingsFile, settings_payload(common_setup, net));
+  return write_work_file(kSettingsFile, settings_payload(common_setup, net, scan_setup));
 }
 
 }  // namespace kvl

@@ -939,6 +939,11 @@ constexpr t_lbl_row kExtraRows[] = {
     /* 688 */
     {"mesage_text_148", 6, kMsgNetTableFull, 0, "Es können höchstens %1 Netzwerkanschlüsse eingerichtet werden.",
      kRowAll},
+    /* 689 */ {"mesage_text_234", 6, kMsgScanFrom, 0, "Von Adresse", kRowAll},
+    /* 690 */ {"mesage_text_235", 6, kMsgScanTo, 0, "Bis Adresse", kRowAll},
+    /* 691 */ {"mesage_text_236", 6, kMsgScanTimeout, 0, "Zeitüberschreitung (ms)", kRowAll},
+    /* 692 */ {"mesage_text_237", 6, kMsgScanPause, 0, "Pause (ms)", kRowAll},
+    /* 693 */ {"mesage_text_238", 6, kMsgScanTimeoutAuto, 0, "automatisch", kRowAll},
 };
 
 static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");

@@ -17,6 +17,7 @@
 #include "modbus/port_list.h"
 #include "modbus/serial_io.h"
 #include "storage/restore_file.h"
+#include "storage/settings.h"
 #include "texts/text_table.h"
 #include "ui/access.h"
 #include "ui/form_state_ui.h"
@@ -118,12 +119,16 @@ void TMain_Form::Timer1Timer() {
 void TMain_Form::menm_connectedClick() {
   Tscan_devices& dlg = scan_devices();
   restore_lang_scan(&dlg);
+  dlg.set_settings_captions();
   dlg.set_grd_size();
   dlg.start_over();
   dlg.set_captions();
   Timer1()->stop();  // no polling while the dialog is open
 
-  if (dlg.exec() == 1) {
+  const t_scan_settings before = scan_setup;
+  const int result = dlg.exec();
+  if (!(scan_setup == before)) save_settings();  // the settings fields were changed
+  if (result == 1) {
     const int a = dlg.row_addr(dlg.selected_row);
     common_setup.mod_addr = a;
     if (auto* addr = ctl<QComboBox>(QStringLiteral("cmb_mod_addr"))) addr->setCurrentIndex(mod_addr_index(a));

@@ -1,11 +1,15 @@
 #include "ui/scan_devices.h"
 
 #include <QEventLoop>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -33,6 +37,14 @@ QLabel* hidden_label(QWidget* parent, const char* name) {
   auto* l = make_named<QLabel>(parent, name);
   l->hide();
   return l;
+}
+
+QSpinBox* number_field(QWidget* parent, const char* name, int lo, int hi) {
+  auto* e = make_named<QSpinBox>(parent, name);
+  e->setRange(lo, hi);
+  e->setAccelerated(true);
+  e->setKeyboardTracking(false);  // typed digits count when the field is left or Enter is pressed
+  return e;
 }
 
 QPushButton* button(QWidget* parent, const char* name) {
@@ -75,6 +87,35 @@ Tscan_devices::Tscan_devices(QWidget* parent) : QDialog(parent, kFixedDialogFlag
   stb_panel_0->setFixedWidth(kPanelWidth);
   stb_panel_0->setIndent(6);
   stb_status->addWidget(stb_panel_0);
+  prb_scan = make_named<QProgressBar>(stb_status, "prb_scan");
+  prb_scan->setRange(0, 100);
+  prb_scan->setTextVisible(true);
+  prb_scan->setMaximumHeight(18);
+  stb_status->addPermanentWidget(prb_scan, 1);
+
+  lbl_scan_from = make_named<QLabel>(this, "lbl_scan_from");
+  lbl_scan_to = make_named<QLabel>(this, "lbl_scan_to");
+  lbl_scan_timeout = make_named<QLabel>(this, "lbl_scan_timeout");
+  lbl_scan_pause = make_named<QLabel>(this, "lbl_scan_pause");
+  edt_scan_from = number_field(this, "edt_scan_from", kScanAddrMin, kScanAddrMax);
+  edt_scan_to = number_field(this, "edt_scan_to", kScanAddrMin, kScanAddrMax);
+  edt_scan_timeout = number_field(this, "edt_scan_timeout", 0, kScanTimeoutMsMax);
+  edt_scan_timeout->setSingleStep(10);
+  edt_scan_pause = number_field(this, "edt_scan_pause", 0, kScanPauseMsMax);
+  edt_scan_pause->setSingleStep(10);
+  auto* fields = new QGridLayout;
+  fields->setHorizontalSpacing(8);
+  fields->setVerticalSpacing(2);
+  const std::pair<QLabel*, QSpinBox*> cells[] = {{lbl_scan_from, edt_scan_from},
+                                                 {lbl_scan_to, edt_scan_to},
+                                                 {lbl_scan_timeout, edt_scan_timeout},
+                                                 {lbl_scan_pause, edt_scan_pause}};
+  for (int c = 0; c < 4; ++c) {
+    cells[c].first->setBuddy(cells[c].second);
+    fields->addWidget(cells[c].first, 0, c);
+    fields->addWidget(cells[c].second, 1, c);
+    fields->setColumnStretch(c, 1);
+  }
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(cmd_control);
@@ -87,6 +128,7 @@ Tscan_devices::Tscan_devices(QWidget* parent) : QDialog(parent, kFixedDialogFlag
   auto* body = new QVBoxLayout;
   body->setContentsMargins(12, 12, 12, 10);
   body->setSpacing(12);
+  body->addLayout(fields);
   body->addWidget(grd_devices);
   body->addLayout(buttons);
   lay->addLayout(body);
@@ -96,10 +138,43 @@ Tscan_devices::Tscan_devices(QWidget* parent) : QDialog(parent, kFixedDialogFlag
   connect(cmd_control, &QPushButton::clicked, this, &Tscan_devices::cmd_controlClick);
   connect(cmb_abort, &QPushButton::clicked, this, &Tscan_devices::cmb_abortClick);
   connect(grd_devices, &QTableWidget::cellDoubleClicked, this, &Tscan_devices::grd_devicesDblClick);
+  for (QSpinBox* e : {edt_scan_from, edt_scan_to, edt_scan_timeout, edt_scan_pause})
+    connect(e, &QSpinBox::valueChanged, this, [this] { settings_changed(); });
 
   apply_window_texts(this, kWinScan);
+  set_settings_captions();
   set_grd_size();
-  set_grid_row_count(1);
+  start_over();
+  set_captions();
+}
+
+void Tscan_devices::set_settings_captions() {
+  lbl_scan_from->setText(msg_text(kMsgScanFrom));
+  lbl_scan_to->setText(msg_text(kMsgScanTo));
+  lbl_scan_timeout->setText(msg_text(kMsgScanTimeout));
+  lbl_scan_pause->setText(msg_text(kMsgScanPause));
+  edt_scan_timeout->setSpecialValueText(msg_text(kMsgScanTimeoutAuto));
+}
+
+t_scan_settings Tscan_devices::settings() const {
+  return {edt_scan_from->value(), edt_scan_to->value(), edt_scan_timeout->value(), edt_scan_pause->value()};
+}
+
+void Tscan_devices::settings_changed() {
+  if (filling_) return;
+  t_scan_settings s = settings();
+  // The range stays a range: the other end follows the one just moved.
+  if (s.to < s.from) {
+    const QSignalBlocker block_from(edt_scan_from), block_to(edt_scan_to);
+    if (sender() == edt_scan_to)
+      edt_scan_from->setValue(s.to);
+    else
+      edt_scan_to->setValue(s.from);
+    s = settings();
+  }
+  pause_ms = s.pause_ms;
+  scan_setup = s;
+  if (scan_apply_settings(scan, s)) set_grid_row_count(1);
   set_captions();
 }
 
@@ -126,9 +201,16 @@ QString Tscan_devices::status_caption() const {
   return msg_text(kMsgScanAddress) + QString::number(curr_addr);
 }
 
-void Tscan_devices::start_over() {
+void Tscan_devices::start_over(const t_scan_settings& s) {
   set_grid_row_count(1);
-  scan = t_scan_state{};
+  scan = scan_state_for(s);
+  pause_ms = s.pause_ms;
+  filling_ = true;
+  edt_scan_from->setValue(s.from);
+  edt_scan_to->setValue(s.to);
+  edt_scan_timeout->setValue(s.timeout_ms);
+  edt_scan_pause->setValue(s.pause_ms);
+  filling_ = false;
 }
 
 int Tscan_devices::row_addr(int row) const { return scan_cell_addr(grid_cell(0, row)); }
@@ -136,6 +218,8 @@ int Tscan_devices::row_addr(int row) const { return scan_cell_addr(grid_cell(0, 
 void Tscan_devices::set_captions() {
   cmd_control->setText(control_caption());
   stb_panel_0->setText(status_caption());
+  prb_scan->setValue(scan_progress_percent(scan));
+  for (QSpinBox* e : {edt_scan_from, edt_scan_to, edt_scan_timeout, edt_scan_pause}) e->setEnabled(curr_stat == 0);
   grd_devices->setHorizontalHeaderLabels(
       {msg_text(kMsgScanColAddress), msg_text(kMsgScanColSerial), msg_text(kMsgScanColTag), msg_text(kMsgScanColType)});
 }

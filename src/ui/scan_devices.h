@@ -1,13 +1,16 @@
 #pragma once
 // The bus scan dialog ("Angeschlossene Geräte..."): a list of the devices that answer on the
-// selected port, filled by a walk over the Modbus addresses 1 to 247.
+// selected port, filled by a walk over the Modbus addresses 1 to 247 or the range set above the
+// list, with the time-out and pause set there (kept in the settings) and a progress bar.
 #include <QDialog>
 #include <QString>
 
 #include "device/bus_scan.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QStatusBar;
 class QTableWidget;
 
@@ -29,6 +32,17 @@ class Tscan_devices : public QDialog {
   QLabel* lbl_continue = nullptr;
   QStatusBar* stb_status = nullptr;  // one panel of width 300
   QLabel* stb_panel_0 = nullptr;
+  QProgressBar* prb_scan = nullptr;  // share of the range asked, beside the status panel
+  // The scan settings: first and last address, answer time-out (0: "automatisch", the port's
+  // own), pause between two addresses. Locked while a walk runs.
+  QSpinBox* edt_scan_from = nullptr;
+  QSpinBox* edt_scan_to = nullptr;
+  QSpinBox* edt_scan_timeout = nullptr;
+  QSpinBox* edt_scan_pause = nullptr;
+  QLabel* lbl_scan_from = nullptr;
+  QLabel* lbl_scan_to = nullptr;
+  QLabel* lbl_scan_timeout = nullptr;
+  QLabel* lbl_scan_pause = nullptr;
 
   t_scan_state scan;  // the walk
   int& curr_addr = scan.curr_addr;  // next address to ask
@@ -41,8 +55,11 @@ class Tscan_devices : public QDialog {
   int selected_row = 0;  // grid row chosen by double-click
   int pause_ms = kScanPauseMs;  // pause between two addresses
 
-  // Prepares a new search: address 1, idle, only the title row.
-  void start_over();
+  // Prepares a new search with the settings `s` (shown in the fields): the first address, idle,
+  // only the title row.
+  void start_over(const t_scan_settings& s = scan_setup);
+  // The settings as the fields show them.
+  t_scan_settings settings() const;
 
   // Share of the grid width per column, in percent.
   static constexpr int kColShare[4] = {15, 20, 30, 30};
@@ -62,6 +79,9 @@ class Tscan_devices : public QDialog {
   // The address of a grid row (column 0; 1 when the cell holds no address).
   int row_addr(int row) const;
 
+  // Labels of the settings fields (texts of the program).
+  void set_settings_captions();
+
   // The caption cmd_control shows for the current state.
   QString control_caption() const;
   // The status text for the current state.
@@ -77,6 +97,12 @@ class Tscan_devices : public QDialog {
 
  protected:
   void hideEvent(QHideEvent* e) override;
+
+ private:
+  // A field changed: the walk takes the settings (an idle walk outside the new range starts
+  // over), the program keeps them.
+  void settings_changed();
+  bool filling_ = false;  // the fields are being set by the program
 };
 
 // The one bus scan dialog; created on first use.

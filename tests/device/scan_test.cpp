@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <functional>
@@ -32,6 +34,7 @@ class ScanWalk : public test::DeviceSimTest {
   void SetUp() override {
     test::DeviceSimTest::SetUp();
     init_texts();
+    scan_setup = t_scan_settings{};
     hooks_.captions = [this] { ++captions_; };
     hooks_.add_row = [this](const t_scan_row& r) { rows_.push_back(r); };
     hooks_.port_failed = [this] { ++port_failures_; };
@@ -168,6 +171,67 @@ TEST_F(ScanWalk, PortThatDoesNotOpenEndsTheWalk) {
   EXPECT_TRUE(rows_.empty());
 }
 
+// A range with a short time-out, on a bus with wire timing whose devices answer 20 ms late: only
+// the range is asked, a device that answers within the time-out is found, one that answers
+// after it is not, and the port's own time-out is back afterwards.
+TEST_F(ScanWalk, ARangeWithAShortTimeOutAsksOnlyTheRangeAndFindsWhatAnswersInTime) {
+  struct scenario {
+    int delay_ms;
+    int timeout_ms;
+    std::vector<int> found;
+  };
+  for (const scenario& c : {scenario{20, 60, {3, 5}}, scenario{80, 60, {}}}) {
+    SCOPED_TRACE(testing::Message() << "device delay " << c.delay_ms << " ms, time-out " << c.timeout_ms << " ms");
+    sim_.stop();
+    start_sim(kBus, {"--timing", "--delay", std::to_string(c.delay_ms)});
+    rows_.clear();
+    st_ = scan_state_for(t_scan_settings{2, 6, c.timeout_ms, 0});
+    std::vector<int> progress;
+    hooks_.captions = [&] { progress.push_back(scan_progress_percent(st_)); };
+    run();
+    EXPECT_EQ(asked(), (std::vector<int>{2, 3, 4, 5, 6}));
+    std::vector<int> found;
+    for (const t_scan_row& r : rows_) found.push_back(r.addr);
+    EXPECT_EQ(found, c.found);
+    EXPECT_TRUE(scan_status_finished(st_));
+    EXPECT_EQ(scan_caption_of(st_), scan_caption::start);
+    EXPECT_EQ(progress, (std::vector<int>{0, 20, 40, 60, 80, 100}));
+    EXPECT_EQ(modb_serial.answer_timeout_setting(), 0);
+  }
+}
+
+TEST(ScanSettings, FieldsAndChangesOfAnIdleWalk) {
+  // The settings field: empty for the defaults, four numbers otherwise; anything damaged or out
+  // of range reads as the defaults.
+  EXPECT_EQ(scan_settings_field({}), "");
+  EXPECT_EQ(scan_settings_field({10, 20, 60, 20}), "10,20,60,20");
+  EXPECT_EQ(scan_settings_of("10,20,60,20"), (t_scan_settings{10, 20, 60, 20}));
+  EXPECT_EQ(scan_settings_of(" 1 ,247,0,200"), t_scan_settings{});
+  for (const char* bad : {"", "10,20,60", "10,20,60,20,1", "a,20,60,20", "0,20,60,20", "10,248,60,20", "20,10,60,20",
+                          "1,2,-1,20", "1,2,10001,20", "1,2,60,10001"})
+    EXPECT_EQ(scan_settings_of(QString::fromLatin1(bad)), t_scan_settings{}) << bad;
+  EXPECT_FALSE(scan_settings_problem({20, 10, 0, 0}).isEmpty());
+  EXPECT_TRUE(scan_settings_problem({10, 10, 0, 0}).isEmpty());
+
+  // A walk stopped at 50 of 1..247 keeps its place when the new range still holds it, and starts
+  // over at the new first address otherwise; a complete one always starts over.
+  t_scan_state st = scan_state_for({});
+  st.curr_addr = 50;
+  EXPECT_FALSE(scan_apply_settings(st, {40, 60, 60, 20}));
+  EXPECT_EQ(st.curr_addr, 50);
+  EXPECT_EQ(st.last_addr, 60);
+  EXPECT_EQ(st.timeout_ms, 60);
+  EXPECT_EQ(scan_caption_of(st), scan_caption::resume);
+  EXPECT_EQ(scan_progress_percent(st), 47);  // 10 of 21 asked
+  EXPECT_TRUE(scan_apply_settings(st, {70, 80, 0, 20}));
+  EXPECT_EQ(st.curr_addr, 70);
+  EXPECT_EQ(scan_caption_of(st), scan_caption::start);
+  st.finished = true;
+  EXPECT_TRUE(scan_apply_settings(st, {70, 80, 0, 20}));
+  EXPECT_FALSE(st.finished);
+  EXPECT_EQ(scan_progress_percent(st), 0);
+}
+
 TEST(ScanCell, AddressOfAGridCell) {
   EXPECT_EQ(scan_cell_addr("17"), 17);
   EXPECT_EQ(scan_cell_addr(" 247 "), 247);
@@ -248,6 +312,39 @@ TEST_F(ScanDialog, ButtonStartsStopsAndContinues) {
   EXPECT_EQ(dlg_->result(), 1);
   EXPECT_EQ(dlg_->selected_row, 2);
   EXPECT_EQ(dlg_->row_addr(dlg_->selected_row), 3);
+}
+
+TEST_F(ScanDialog, TheSettingsFieldsNarrowTheWalkAndAreLockedWhileItRuns) {
+  start_sim(kBus);
+  EXPECT_EQ(dlg_->edt_scan_timeout->text(), "automatisch");  // 0: the port's own time-out
+  EXPECT_EQ(dlg_->edt_scan_pause->value(), 200);
+  // The last address set below the first drags the first along: the range stays a range.
+  dlg_->edt_scan_from->setValue(4);
+  dlg_->edt_scan_to->setValue(2);
+  EXPECT_EQ(dlg_->edt_scan_from->value(), 2);
+  dlg_->edt_scan_to->setValue(5);
+  dlg_->edt_scan_pause->setValue(5);
+  EXPECT_EQ(scan_setup, (t_scan_settings{2, 5, 0, 5}));
+  EXPECT_EQ(status(), "Aktuelle Adresse: 2");
+
+  bool locked = false;
+  auto* t = new QTimer(dlg_);
+  t->setInterval(1);
+  QObject::connect(t, &QTimer::timeout, dlg_, [&] {
+    if (dlg_->curr_stat == 1) locked = !dlg_->edt_scan_from->isEnabled() && !dlg_->edt_scan_pause->isEnabled();
+  });
+  t->start();
+  dlg_->cmd_control->click();
+  t->stop();
+  EXPECT_TRUE(locked);
+  EXPECT_TRUE(dlg_->edt_scan_from->isEnabled());
+  EXPECT_EQ(asked(), (std::vector<int>{2, 3, 4, 5}));
+  ASSERT_EQ(dlg_->grid_row_count(), 3);
+  EXPECT_EQ(dlg_->grid_cell(0, 1), "3");
+  EXPECT_EQ(dlg_->grid_cell(0, 2), "5");
+  EXPECT_EQ(status(), "Suche abgeschlossen");
+  EXPECT_EQ(dlg_->prb_scan->value(), 100);
+  EXPECT_EQ(dlg_->cmd_control->text(), "Scan starten");
 }
 
 TEST_F(ScanDialog, AbortDuringTheWalkEndsItAfterTheAddress) {

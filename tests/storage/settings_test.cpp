@@ -18,6 +18,7 @@ class Settings : public StorageTest {
     StorageTest::SetUp();
     dir_ = make_work_dir();
     common_setup = t_common_setup{};
+    scan_setup = t_scan_settings{};
   }
   // Fills common_setup with values that a load must overwrite.
   static void scribble() {
@@ -154,6 +155,31 @@ TEST_F(Settings, OrdinaryPasswordsKeepTheOldLayout) {
   EXPECT_EQ(settings_payload(common_setup), "3|12|4|1|%007C|1244|esc|||||||");
   common_setup.pass_1 = QString::fromUtf8("grün");
   EXPECT_EQ(settings_payload(common_setup), QString::fromUtf8("3|12|4|1|bwùk|1244||||||||"));
+}
+
+TEST_F(Settings, ScanSettingsSurviveSaveAndLoadInAFieldOlderVersionsIgnore) {
+  common_setup.com_num = 3;
+  common_setup.mod_addr = 12;
+  common_setup.pass_2 = "4711";  // "1244" scrambled
+  scan_setup = {10, 40, 60, 20};
+  EXPECT_EQ(settings_payload(common_setup, {}, scan_setup), "3|12|256|0||1244||||||10,40,60,20||");
+  ASSERT_TRUE(save_settings());
+  scan_setup = {};
+  scribble();
+  load_settings();
+  EXPECT_EQ(scan_setup, (t_scan_settings{10, 40, 60, 20}));
+  EXPECT_EQ(common_setup.com_num, 3);
+  EXPECT_EQ(common_setup.mod_addr, 12);
+
+  // A reader that knows nothing of the field reads the rest as before.
+  t_common_setup older;
+  apply_settings_payload("3|12|256|0||1244||||||10,40,60,20||", older);
+  EXPECT_EQ(older.com_num, 3);
+  EXPECT_EQ(older.pass_2, "4711");
+  // A damaged field gives the defaults.
+  t_scan_settings scan{1, 1, 1, 1};
+  apply_settings_payload("3|12|256|0||1244||||||10,400,60,20||", older, nullptr, &scan);
+  EXPECT_EQ(scan, t_scan_settings{});
 }
 
 TEST_F(Settings, FailedSaveKeepsTheOldFileAndReports) {
