@@ -12,7 +12,7 @@ BUILD="${1:-build}"
 # llvm-symbolizer (their reports), clang-tidy (scripts/lint.sh).
 PKGS="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev \
 libgtest-dev libgmock-dev libbenchmark-dev libmodbus-dev fonts-liberation xvfb xauth imagemagick \
-openbox xdotool x11-utils clang libclang-rt-14-dev llvm clang-tidy qt6-charts-dev poppler-utils"
+openbox xdotool x11-utils clang libclang-rt-14-dev llvm clang-tidy qt6-charts-dev libqt6opengl6-dev poppler-utils"
 MISSING=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

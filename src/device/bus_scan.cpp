@@ -9,6 +9,11 @@
 
 namespace kvl {
 
+namespace {
+constexpr int kRtuReadRequestBytes = 8;  // address, function, start, count, CRC
+constexpr int kRtuReadAnswerOverhead = 5;  // address, function, byte count, CRC
+}  // namespace
+
 t_scan_row scan_row_of(const reg_image& img, int addr) {
   t_scan_row row;
   row.addr = addr;
@@ -26,9 +31,15 @@ t_scan_row scan_row_of(const reg_image& img, int addr) {
 std::optional<t_scan_row> scan_address(TModbSerial& port, int addr, reg_image& img) {
   if (port.get_mod_regs(addr, 0, kScanIdentRegs, std::span<std::int32_t>(img.data(), kScanIdentRegs)) != 0)
     return std::nullopt;
-  if (port.get_mod_regs(addr, kScanTextStart, kScanTextRegs,
-                        std::span<std::int32_t>(img.data() + kScanTextStart, kScanTextRegs)) != 0)
-    return std::nullopt;
+  // The device is there: a short time-out that skips empty addresses quickly must not lose it
+  // over its longer answer, so the texts get at least the port's own time-out.
+  const int walk_timeout = port.answer_timeout_setting();
+  const int own = port.own_answer_timeout_ms(kRtuReadRequestBytes, kRtuReadAnswerOverhead + 2 * kScanTextRegs);
+  if (walk_timeout > 0 && walk_timeout < own) port.set_answer_timeout_ms(0);
+  const int rc = port.get_mod_regs(addr, kScanTextStart, kScanTextRegs,
+                                   std::span<std::int32_t>(img.data() + kScanTextStart, kScanTextRegs));
+  port.set_answer_timeout_ms(walk_timeout);
+  if (rc != 0) return std::nullopt;
   return scan_row_of(img, addr);
 }
 

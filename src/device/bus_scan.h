@@ -34,7 +34,8 @@ struct t_scan_row {
 t_scan_row scan_row_of(const reg_image& img, int addr);
 
 // Asks one address over the open port, reading into `img` (ol_regs in the program). Nothing when
-// the address does not answer or the second read fails.
+// the address does not answer or the second read fails. The identification is asked with the
+// port's time-out setting; the texts of a device that answered with at least the port's own.
 std::optional<t_scan_row> scan_address(TModbSerial& port, int addr, reg_image& img);
 
 // State of a walk (fields of the dialog).

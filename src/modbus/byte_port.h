@@ -9,6 +9,10 @@
 
 namespace kvl {
 
+// A character on a Modbus serial line (or a gateway's): start bit, 8 data bits, parity (or a
+// second stop bit), stop bit.
+constexpr int kCharBits = 11;
+
 long long monotonic_us();
 
 // What ended a wait for input.

@@ -35,6 +35,8 @@ const char* result_name(transaction_result r);
 
 // Largest protocol data unit: function code and 252 bytes of data.
 constexpr int kMaxPduSize = 253;
+// An exception answer's function code: the request's with this bit set.
+constexpr int kExceptionBit = 0x80;
 
 class modbus_framing {
  public:

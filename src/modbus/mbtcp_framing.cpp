@@ -8,7 +8,6 @@ namespace kvl {
 
 namespace {
 
-constexpr int kExceptionBit = 0x80;
 constexpr int kExceptionUnitLen = 2;  // function code | 0x80, exception code
 // The length field counts the unit id and the unit: at least a function code, at most the
 // largest unit.

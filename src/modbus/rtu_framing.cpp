@@ -19,8 +19,7 @@ constexpr int kMinFrameGapUs = 1750;
 // gaps between its pieces are the network's and the gateway's: a frame ends only after this long.
 constexpr int kNetFrameGapUs = 20000;
 
-// Exception answer: slave address, function code with this bit set, exception code, CRC.
-constexpr int kExceptionBit = 0x80;
+// Exception answer: slave address, function code with kExceptionBit set, exception code, CRC.
 constexpr int kExceptionLen = 3;  // without the CRC
 
 bool crc_matches(const std::uint8_t* frame, int len) {

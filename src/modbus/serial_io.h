@@ -136,6 +136,9 @@ class TModbSerial {
     mbtcp_.set_answer_timeout_ms(ms);
   }
   int answer_timeout_setting() const { return framing_.answer_timeout_setting(); }
+  // The time-out the port in use computes for an RTU request of `sent` bytes and an answer of
+  // `expected` bytes, whatever the setting above.
+  int own_answer_timeout_ms(int sent, int expected) const { return port_->answer_timeout_ms(sent, expected); }
 
   // ---- properties ----
   int max_baud_index() const { return max_baud_idx; }

@@ -22,9 +22,6 @@ namespace kvl {
 
 namespace {
 
-// A character on the gateway's serial line: start bit, 8 data bits, parity (or a second stop
-// bit), stop bit.
-constexpr int kCharBits = 11;
 // How long a write waits for room in the send buffer before it gives up without writing.
 constexpr int kRoomWaitMs = 10;
 // A purge reads at most this much; a far end that sends faster than that is read away by the

@@ -36,8 +36,6 @@ constexpr int kBuiltinSpan = 32;
 
 constexpr int kOpenFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 
-// A character on the line: start bit, 8 data bits, parity (or a second stop bit), stop bit.
-constexpr int kCharBits = 11;
 // The Modbus serial line standard fixes the frame silence above 19200 baud.
 constexpr int kMinFrameSilenceUs = 1750;
 

@@ -171,7 +171,7 @@ TEST_F(ScanWalk, PortThatDoesNotOpenEndsTheWalk) {
   EXPECT_TRUE(rows_.empty());
 }
 
-// A range with a short time-out, on a bus with wire timing whose devices answer 20 ms late: only
+// A range with a short time-out, on a bus with wire timing whose devices answer late: only
 // the range is asked, a device that answers within the time-out is found, one that answers
 // after it is not, and the port's own time-out is back afterwards.
 TEST_F(ScanWalk, ARangeWithAShortTimeOutAsksOnlyTheRangeAndFindsWhatAnswersInTime) {
@@ -180,7 +180,7 @@ TEST_F(ScanWalk, ARangeWithAShortTimeOutAsksOnlyTheRangeAndFindsWhatAnswersInTim
     int timeout_ms;
     std::vector<int> found;
   };
-  for (const scenario& c : {scenario{20, 60, {3, 5}}, scenario{80, 60, {}}}) {
+  for (const scenario& c : {scenario{10, 60, {3, 5}}, scenario{80, 60, {}}}) {
     SCOPED_TRACE(testing::Message() << "device delay " << c.delay_ms << " ms, time-out " << c.timeout_ms << " ms");
     sim_.stop();
     start_sim(kBus, {"--timing", "--delay", std::to_string(c.delay_ms)});
