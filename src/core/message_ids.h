@@ -153,6 +153,22 @@ enum msg_id : int {
   kMsgNetTcpPortRange = 146,  // "Der TCP-Port muss eine Zahl von 1 bis 65535 sein."
   kMsgNetPortExists = 147,  // "Der Netzwerkanschluss %1 ist bereits eingerichtet."
   kMsgNetTableFull = 148,  // "Es können höchstens %1 Netzwerkanschlüsse eingerichtet werden."
+  // The report of a parameter set (commissioning sheet): menu item, preview, PDF, headings.
+  kMsgReportMenu = 169,  // "Bericht..."
+  kMsgReportTitle = 170,  // "Inbetriebnahmeprotokoll"
+  kMsgReportPreview = 171,  // "Berichtsvorschau"
+  kMsgReportSavePdf = 172,  // "Als PDF speichern..."
+  kMsgReportSaveCaption = 173,  // "Bericht als PDF speichern"
+  kMsgReportFileType = 174,  // "PDF-Dokument"
+  kMsgReportDate = 175,  // "Datum"
+  kMsgReportColParam = 176,  // "Parameter"
+  kMsgReportColValue = 177,  // "Wert"
+  kMsgReportColUnit = 178,  // "Einheit"
+  kMsgReportColRaw = 179,  // "Rohwert"
+  kMsgReportPageOf = 180,  // "Seite %1 von %2" %1 this page, %2 the number of pages
+  kMsgReportDevice = 181,  // "Gerät"
+  kMsgReportSaved = 182,  // "Bericht gespeichert."
+  kMsgReportChecked = 183,  // "Geprüft (Datum, Name, Unterschrift)"
 };
 
 }  // namespace kvl
