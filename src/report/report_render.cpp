@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/atomic_file.h"
@@ -22,7 +23,7 @@ namespace {
 // Page and type (millimetres, points).
 const QMarginsF kMarginsMm(20.0, 14.0, 15.0, 14.0);  // left, top, right, bottom
 constexpr double kHeadMm = 10.0;  // head line band at the top of the printable area
-constexpr double kFootMm = 8.0;  // foot line band at the bottom
+constexpr double kFootMm = 10.0;  // foot line band at the bottom
 constexpr double kCellPadMm = 0.9;  // above and below the text of a table row
 constexpr double kCellGapMm = 2.0;  // between two columns
 constexpr double kBodyPt = 9.5;
@@ -48,6 +49,9 @@ struct t_block {
   double height = 0;
   bool keep_with_next = false;  // a heading stays on the page of what follows it
   std::function<void(QPainter&, double top)> draw;
+  // Blocks drawn again above this one when it starts a page (the heading and the column
+  // headings of a table that runs on); empty when none.
+  std::shared_ptr<std::vector<t_block>> repeat;
 };
 
 // Column layout of a table: shares of the width (summing to 1).
@@ -161,7 +165,7 @@ QStringList cells_of(const t_report_row& r, bool with_raw) {
 std::vector<t_block> body_blocks(const t_report& r, page_layout_builder& b) {
   std::vector<t_block> out;
   const QFont body = font_of(kBodyPt), bold = font_of(kBodyPt, true);
-  const t_columns params{0.50, 0.32, 0.18}, cal{0.40, 0.20, 0.22, 0.18}, ident{0.35, 0.65};
+  const t_columns params{0.46, 0.26, 0.28}, cal{0.40, 0.24, 0.20, 0.16}, ident{0.35, 0.65};
 
   // Title.
   t_block title = b.heading(r.title, kTitlePt, false, 0);
@@ -182,25 +186,37 @@ std::vector<t_block> body_blocks(const t_report& r, page_layout_builder& b) {
     b.paragraph(out, r.description, body);
   }
 
-  // The pages of the window, then the calibration pages.
-  QString page;
+  // The pages of the window, then the calibration pages. A table that runs on to the next page
+  // gets its page heading and column headings again there.
+  QString page, group;
   bool first = true;
+  std::shared_ptr<std::vector<t_block>> repeat;
   for (const t_report_section& s : r.sections) {
     const t_columns& cols = s.calibration ? cal : params;
+    QStringList head{r.col_caption, r.col_value, r.col_unit};
+    if (s.calibration) head << r.col_raw;
+    t_block h = b.row(head, cols, bold, false, true);
+    h.keep_with_next = true;
     if (first || s.page != page) {
       out.push_back(b.heading(s.page, kPagePt, true, 5));
-      QStringList head{r.col_caption, r.col_value, r.col_unit};
-      if (s.calibration) head << r.col_raw;
-      t_block h = b.row(head, cols, bold, false, true);
-      h.keep_with_next = true;
       out.push_back(h);
+      repeat = std::make_shared<std::vector<t_block>>();
+      repeat->push_back(b.heading(s.page, kPagePt, true, 0));
+      repeat->push_back(h);
       page = s.page;
+      group.clear();
       first = false;
     }
-    if (!s.group.isEmpty()) out.push_back(b.heading(s.group, kGroupPt, false, 2));
+    if (!s.group.isEmpty()) {
+      out.push_back(b.heading(s.group, kGroupPt, false, 2));
+    } else if (!group.isEmpty()) {
+      out.push_back(b.space(2));  // lines of the page outside the group above
+    }
+    group = s.group;
     stripe = false;
     for (const t_report_row& row : s.rows) {
       out.push_back(b.row(cells_of(row, s.calibration), cols, body, stripe));
+      out.back().repeat = repeat;
       stripe = !stripe;
     }
   }
@@ -235,6 +251,11 @@ std::vector<std::vector<std::pair<const t_block*, double>>> paginate(const std::
     if (y + need > bottom && y > top) {
       pages.emplace_back();
       y = top;
+      if (blocks[i].repeat)
+        for (const t_block& again : *blocks[i].repeat) {
+          pages.back().emplace_back(&again, y);
+          y += again.height;
+        }
     }
     pages.back().emplace_back(&blocks[i], y);
     y += blocks[i].height;
