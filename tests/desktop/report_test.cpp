@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/device_model.h"
+#include "core/user_messages.h"
 #include "desktop_fixture.h"
 
 namespace kvl::desktop {
