@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <memory>
@@ -143,6 +145,36 @@ TEST_F(CliReport, PdfOfEachFamilyHoldsEveryCaptionTheSerialNumberAndTheChecksum)
     EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Seite1von")));
   }
+}
+
+// Fault caught: a report of a device that differs from the report of the file read from it
+// (another listing, calibration values or checksum), a device source that is not read at all.
+TEST_F(CliReport, DeviceAndTheFileReadFromItGiveTheSameReport) {
+  ASSERT_TRUE(start_sim({"addr=2,model=KYR3-DX AC,serial=24681357,tag=SCHIENE%203,text=Einspeisung%20West"}));
+  const cli_result read = run({"read", "--port", "COM5", "--addr", "2", "-o", files()});
+  ASSERT_EQ(read.code, 0) << read;
+  const QString from_file = file(QStringLiteral("file.pdf")), from_device = file(QStringLiteral("device.pdf"));
+  cli_result r = run({"report", read.out.trimmed(), "-o", from_file});
+  ASSERT_EQ(r.code, 0) << r;
+  r = run({"report", "dev:COM5:2", "-o", from_device, "--json"});
+  ASSERT_EQ(r.code, 0) << r;
+  const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+  EXPECT_EQ(o[QStringLiteral("file")].toString(), from_device);
+  EXPECT_EQ(o[QStringLiteral("serial")].toString(), QStringLiteral("24681357"));
+  EXPECT_EQ(o[QStringLiteral("model")].toString(), QStringLiteral("KYR3-DX AC"));
+
+  // The same pages but for the time they were made.
+  static const QRegularExpression when(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4}\\d\\d:\\d\\d"));
+  auto text = [](const QString& pdf) {
+    return flat(poppler(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")}))
+        .replace(when, QStringLiteral("<time>"));
+  };
+  const QString a = text(from_file), b = text(from_device);
+  EXPECT_TRUE(a.contains(QStringLiteral("24681357")) && a.contains(QStringLiteral("EinspeisungWest")))
+      << a.toStdString();
+  EXPECT_TRUE(a.contains(QStringLiteral("ParameterCRC") + o[QStringLiteral("checksum")].toString()));
+  EXPECT_EQ(a, b);
 }
 
 // Fault caught: a crash, a hang, an exit status of success, or a partial or empty PDF left
