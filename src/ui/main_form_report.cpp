@@ -55,7 +55,8 @@ void TMain_Form::menm_reportClick() {
 
   QPrinter printer(QPrinter::HighResolution);
   prepare_report_page(printer);
-  printer.setDocName(report.title + QLatin1Char(' ') + report.page_header());
+  // The document's name: what a printer queue shows, and the file name "Print to File" offers.
+  printer.setDocName(proposed_config_name(report.model, report.serial));
   QPrintPreviewDialog dlg(&printer, this);
   dlg.setObjectName(QStringLiteral("dlg_report"));
   dlg.setWindowTitle(msg_text(kMsgReportPreview));

@@ -1,10 +1,16 @@
 // The report on a real desktop: "Datei" -> "Bericht..." clicked as a user does, the print
 // preview seen on the screen, the report saved as PDF from it (Ctrl+S, the file name typed into
-// the program's save dialog, Return) and the file read back with pdftotext.
+// the program's save dialog, Return) and the file read back with pdftotext, and the system's
+// print dialog opened from the preview's print button.
+#include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <string>
 
 #include "core/device_model.h"
@@ -106,6 +112,43 @@ TEST_F(DesktopReport, PreviewFromTheFileMenuAndPdfSavedByTypingItsName) {
   EXPECT_TRUE(text.contains(QStringLiteral("Inbetriebnahmeprotokoll")));
   for (const char* caption : {"Messbereichsanfang", "Alarmwert", "Filterwert", "1.Kalibrierpunkt"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption;
+
+  // The preview's print button opens the system's print dialog (cancelled here). Where the
+  // button is: a preview dialog of the same size laid out in the test process.
+  QPoint print_at;
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog same(&printer);
+    same.resize(preview->rect.size());
+    same.show();
+    QCoreApplication::processEvents();
+    for (QToolButton* b : same.findChildren<QToolButton*>())
+      if (b->defaultAction() && b->defaultAction()->text() == QStringLiteral("Print"))
+        print_at = b->mapTo(&same, b->rect().center());
+    same.hide();
+  }
+  ASSERT_FALSE(print_at.isNull()) << "no print button in a preview dialog";
+  ASSERT_TRUE(click_at(preview->rect.topLeft() + print_at, "the print button of the preview"));
+  const auto print = wait_window("Print");
+  ASSERT_TRUE(print) << "no print dialog after the print button; screen: " << snapshot("no_print_dialog");
+  snapshot("print_dialog");
+  ASSERT_TRUE(wait_for([&] { return x_.active_window() == print->id; }, 5000)) << "the print dialog has no keyboard";
+  // Return prints to the printer the dialog offers: without a print server, a PDF file named
+  // after the device in the user's home folder.
+  const QString printed =
+      QFileInfo(work_dir() + QStringLiteral("/../../../home/VAQ21_31415926.pdf")).absoluteFilePath();
+  ASSERT_TRUE(keys({"Return"}));
+  ASSERT_TRUE(wait_for(
+      [&] {
+        for (const x_window& w : dialogs())
+          if (w.id == print->id) return false;
+        return true;
+      },
+      kDialogDeadlineMs))
+      << "the print dialog stays after Return; screen: " << snapshot("print_dialog_stays");
+  ASSERT_TRUE(wait_for([&] { return pdf_text(printed).contains(QStringLiteral("31415926")); }, kDialogDeadlineMs, 200))
+      << "nothing printed to " << printed.toStdString() << "; screen: " << snapshot("not_printed");
+  EXPECT_EQ(pdf_text(printed), text) << "the printout is not the saved PDF";
 
   // Escape closes the preview; the window is back.
   ASSERT_TRUE(keys({"Escape"}));
