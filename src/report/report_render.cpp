@@ -9,6 +9,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextOption>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -54,22 +55,31 @@ struct t_block {
   std::shared_ptr<std::vector<t_block>> repeat;
 };
 
+// Texts break between words, and a word longer than its column (a long number, a path in the
+// description) inside the word, so nothing runs into the next column or off the page.
+QTextOption wrapped() {
+  QTextOption o(Qt::AlignLeft | Qt::AlignTop);
+  o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  return o;
+}
+
 // Column layout of a table: shares of the width (summing to 1).
 using t_columns = std::vector<double>;
 
 class page_layout_builder {
  public:
-  explicit page_layout_builder(QPagedPaintDevice& dev)
-      : dev_(dev), mm_(dev.logicalDpiY() / 25.4), width_(dev.width()) {}
+  // `p` paints on `dev`; texts are measured with it as they will be drawn.
+  page_layout_builder(QPagedPaintDevice& dev, QPainter& p)
+      : p_(p), mm_(dev.logicalDpiY() / 25.4), width_(dev.width()) {}
 
   double mm(double v) const { return v * mm_; }
   double width() const { return width_; }
 
   // Height of a text set into `w` with word wrap.
   double text_height(const QString& text, const QFont& f, double w) const {
-    const QFontMetricsF fm(f, &dev_);
-    if (text.isEmpty()) return fm.height();
-    return fm.boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text).height();
+    p_.setFont(f);
+    if (text.isEmpty()) return QFontMetricsF(p_.font(), p_.device()).height();
+    return p_.boundingRect(QRectF(0, 0, w, 1e6), text, wrapped()).height();
   }
 
   // A table row: cells over the columns, each wrapped in its column.
@@ -96,7 +106,7 @@ class page_layout_builder {
         QRectF r = rects[i].translated(0, top);
         r.setHeight(h + 1);
         const QString text = i < static_cast<size_t>(cells.size()) ? cells[static_cast<qsizetype>(i)] : QString();
-        p.drawText(r, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+        p.drawText(r, text, wrapped());
       }
       if (rule_below) {
         p.setPen(QPen(kRule, 0));
@@ -120,8 +130,7 @@ class page_layout_builder {
       if (band) p.fillRect(QRectF(0, top + above, full, th + 2 * pad), kHeadingBand);
       p.setFont(f);
       p.setPen(Qt::black);
-      p.drawText(QRectF(indent, top + above + pad, full - 2 * indent, th + 1),
-                 Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+      p.drawText(QRectF(indent, top + above + pad, full - 2 * indent, th + 1), text, wrapped());
     };
     return b;
   }
@@ -137,7 +146,7 @@ class page_layout_builder {
       b.draw = [line, f, h, w, indent](QPainter& p, double top) {
         p.setFont(f);
         p.setPen(Qt::black);
-        p.drawText(QRectF(indent, top, w, h + 1), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, line);
+        p.drawText(QRectF(indent, top, w, h + 1), line, wrapped());
       };
       out.push_back(b);
     }
@@ -151,7 +160,7 @@ class page_layout_builder {
   }
 
  private:
-  QPagedPaintDevice& dev_;
+  QPainter& p_;
   double mm_;
   double width_;
 };
@@ -293,7 +302,7 @@ void prepare_report_page(QPagedPaintDevice& dev) {
 int render_report(const t_report& r, QPagedPaintDevice& dev) {
   QPainter p;
   if (!p.begin(&dev)) return 0;
-  page_layout_builder b(dev);
+  page_layout_builder b(dev, p);
   const std::vector<t_block> blocks = body_blocks(r, b);
   const double top = b.mm(kHeadMm + 2), bottom = dev.height() - b.mm(kFootMm);
   const auto pages = paginate(blocks, top, bottom);

@@ -113,6 +113,36 @@ TEST_F(ReportRender, LongTablesRunOnWithHeadAndFootOnEveryPage) {
   EXPECT_TRUE(page_text(pdf, pages).contains(QStringLiteral("Geprüft")));
 }
 
+// Fault caught: a long word (a path in the description, a long value) running past its column
+// or off the printable width of the page.
+TEST_F(ReportRender, LongWordsStayWithinTheMargins) {
+  t_report r = sample_report(3);
+  r.description = QStringLiteral("Zeichnung: ") + QString(160, QLatin1Char('X')) + QStringLiteral(" Ende");
+  r.sections[0].rows[0].value = QString(60, QLatin1Char('7'));
+  r.sections[0].rows[1].unit = QString(60, QLatin1Char('u'));
+  const QString pdf = path("words.pdf");
+  ASSERT_TRUE(write_report_pdf(r, pdf));
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const QString boxes = QString::fromUtf8(p.readAllStandardOutput());
+  // Printable width of A4 in points: 20 mm left, 15 mm right margin.
+  const double left = 20 / 25.4 * 72, right = (210 - 15) / 25.4 * 72;
+  static const QRegularExpression word(
+      QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+  int words = 0;
+  for (auto it = word.globalMatch(boxes); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    ++words;
+    EXPECT_GE(m.captured(1).toDouble(), left - 1) << m.captured(3).toStdString();
+    EXPECT_LE(m.captured(2).toDouble(), right + 1) << m.captured(3).toStdString();
+  }
+  EXPECT_GT(words, 30);
+  const QString text = page_text(pdf);
+  EXPECT_EQ(text.count(QLatin1Char('X')), 160);  // broken into lines, none of it lost
+  EXPECT_TRUE(text.contains(QStringLiteral("Ende")));
+}
+
 // Fault caught: a partial file left behind, or the old one damaged, when the disk fills up
 // during the write.
 TEST_F(ReportRender, FailedWriteLeavesTheOldFileAndNoOther) {
