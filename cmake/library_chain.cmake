@@ -1,11 +1,12 @@
-# kvl_check_library_chain(<chain> <widget-library>)
+# kvl_check_library_chain(<chain> <widget-library> [<gui-libraries>])
 #
 # <chain> lists the program's libraries from the bottom up. Each may link only libraries that
 # come before it in the chain (so there are no cycles), and only <widget-library> may reach
-# Qt Widgets or Qt Gui, directly or through anything it links. A violation stops the configure
-# step with the path that breaks the rule.
+# Qt Widgets or Qt Gui, directly or through anything it links. The libraries of the optional
+# list <gui-libraries> may reach Qt Gui (drawing, fonts, PDF), but not Qt Widgets. A violation
+# stops the configure step with the path that breaks the rule.
 
-function(_kvl_reaches_widgets target path out)
+function(_kvl_reaches_widgets target path out forbidden)
   set(${out} "" PARENT_SCOPE)
   if(NOT TARGET ${target})
     return()
@@ -14,7 +15,7 @@ function(_kvl_reaches_widgets target path out)
   if(_alias)
     set(target ${_alias})
   endif()
-  if(target MATCHES "^Qt6::(Widgets|Gui)$" OR target MATCHES "^Qt6(Widgets|Gui)$")
+  if(target MATCHES "^Qt6::?(${forbidden})$")
     set(${out} "${path}" PARENT_SCOPE)
     return()
   endif()
@@ -39,7 +40,7 @@ function(_kvl_reaches_widgets target path out)
     if(_d MATCHES "^\\$<")  # generator expressions name no plain target
       continue()
     endif()
-    _kvl_reaches_widgets(${_d} "${path} -> ${_d}" _hit)
+    _kvl_reaches_widgets(${_d} "${path} -> ${_d}" _hit "${forbidden}")
     if(_hit)
       set(${out} "${_hit}" PARENT_SCOPE)
       return()
@@ -48,6 +49,7 @@ function(_kvl_reaches_widgets target path out)
 endfunction()
 
 function(kvl_check_library_chain chain widget_lib)
+  set(_gui_libs "${ARGV2}")
   set(_below "")
   foreach(_lib ${chain})
     if(NOT TARGET ${_lib})
@@ -64,9 +66,14 @@ function(kvl_check_library_chain chain widget_lib)
     endif()
     if(NOT _lib STREQUAL widget_lib)
       set_property(GLOBAL PROPERTY _KVL_CHAIN_SEEN "")
-      _kvl_reaches_widgets(${_lib} "${_lib}" _hit)
+      if(_lib IN_LIST _gui_libs)
+        _kvl_reaches_widgets(${_lib} "${_lib}" _hit "Widgets|PrintSupport")
+      else()
+        _kvl_reaches_widgets(${_lib} "${_lib}" _hit "Widgets|Gui|PrintSupport")
+      endif()
       if(_hit)
-        message(FATAL_ERROR "library chain: only ${widget_lib} may use Qt Widgets or Gui, but ${_hit}")
+        message(FATAL_ERROR "library chain: only ${widget_lib} may use Qt Widgets or Gui (${_gui_libs}: Gui "
+                            "only), but ${_hit}")
       endif()
     endif()
     list(APPEND _below ${_lib})

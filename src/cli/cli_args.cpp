@@ -20,6 +20,7 @@ const std::vector<t_command_def>& command_defs() {
       {"program", with_net({"--port", "--addr"}), {"--with-calibration", "--serial", "--yes"}, 1, 1},
       {"diff", with_net({}), {"--yes"}, 2, 2},
       {"export", with_net({"-o"}), {"--yes"}, 1, 1},
+      {"report", with_net({"-o"}), {"--yes"}, 1, 1},
       {"monitor", with_net({"--port", "--addr", "--interval", "--count", "-o"}), {}, 0, 0},
   };
   return defs;
@@ -87,7 +88,8 @@ std::optional<t_command_line> parse_command_line(const QStringList& argv, QStrin
       def = find_command(a);
       if (!def) {
         error =
-            QStringLiteral("unknown command '%1' (commands: ports, scan, read, program, diff, export, monitor)").arg(a);
+            QStringLiteral("unknown command '%1' (commands: ports, scan, read, program, diff, export, report, monitor)")
+                .arg(a);
         return std::nullopt;
       }
       cl.command = a;
@@ -198,9 +200,19 @@ std::optional<t_set_source> parse_set_source(const QString& text, QString& error
   return s;
 }
 
+bool command_draws(const QStringList& argv) {
+  for (const QString& a : argv) {
+    if (a == QLatin1String("--json") || a == QLatin1String("--help") || a == QLatin1String("-h") ||
+        a == QLatin1String("--version"))
+      continue;
+    return a == QLatin1String("report");
+  }
+  return false;
+}
+
 QString usage_text() {
   return QStringLiteral(
-      "korvalis8-cli: Korvalis 8 without windows: reads, programs, compares, exports and watches\n"
+      "korvalis8-cli: Korvalis 8 without windows: reads, programs, compares, exports, reports and watches\n"
       "VAQ, QOR and KYR transmitters with the same operations and files as the program korvalis8.\n"
       "\n"
       "Usage: korvalis8-cli COMMAND [OPTIONS] [--json]\n"
@@ -223,6 +235,9 @@ QString usage_text() {
       "                                X, Y: a configuration file or dev:PORT:ADDRESS\n"
       "                                exit 0 equal, 1 different, 2 error\n"
       "  export X -o OUT.csv           the export listing of a file or device (-o - : standard output)\n"
+      "  report X -o OUT.pdf           the commissioning report of a file or device as PDF (A4):\n"
+      "                                identity, every parameter of the pages, calibration values,\n"
+      "                                checksum\n"
       "  monitor --port P --addr A [--interval S] [--count N] [-o LOG.csv]\n"
       "                                online values once per interval (default 1 s) as CSV: time\n"
       "                                (ISO 8601), measured value, output, alarms, error flags;\n"

@@ -61,6 +61,10 @@ struct t_set_source {
 };
 std::optional<t_set_source> parse_set_source(const QString& text, QString& error);
 
+// True when the command of argv (without the program name) draws pages (report): it needs the
+// toolkit's fonts and painting, not just its core.
+bool command_draws(const QStringList& argv);
+
 // The usage text of --help.
 QString usage_text();
 

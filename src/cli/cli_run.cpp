@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,8 +39,10 @@
 #include "device/read_device.h"
 #include "modbus/port_name.h"
 #include "modbus/serial_io.h"
+#include "report/report_render.h"
 #include "storage/config_file.h"
 #include "storage/export_file.h"
+#include "storage/report_data.h"
 #include "storage/set_compare.h"
 #include "storage/set_view.h"
 #include "storage/sum_file.h"
@@ -702,6 +705,31 @@ int cmd_export(const t_command_line& cl) {
   return 0;
 }
 
+int cmd_report(const t_command_line& cl) {
+  QString error;
+  if (!cl.has(QStringLiteral("-o"))) return fail(kExitBadInput, QStringLiteral("report: -o OUT.pdf is missing"));
+  const QString out = cl.value(QStringLiteral("-o"));
+  if (out.isEmpty()) return fail(kExitBadInput, QStringLiteral("report: empty file name"));
+  if (!output_folder_ok(out, error)) return fail(kExitBadInput, error);
+  if (QFileInfo(out).isDir()) return fail(kExitBadInput, QStringLiteral("%1: is a folder").arg(out));
+  // Fonts and painting need the toolkit's graphical side (main() starts it for this command).
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return fail(kExitFailed, QStringLiteral("report: drawing is not available in this program"));
+  int code = 0;
+  const auto set = load_source(cl.args[0], error, code);
+  if (!set) return fail(code, error);
+  const t_report report = make_report(*set, QDateTime::currentDateTime());
+  if (!write_report_pdf(report, out, &error)) return fail(kExitFailed, error);
+  if (g_run->json)
+    out_text(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("file"), out},
+                                                         {QStringLiteral("model"), report.model},
+                                                         {QStringLiteral("serial"), report.serial},
+                                                         {QStringLiteral("checksum"), report.checksum}})
+                                   .toJson(QJsonDocument::Compact)) +
+             QLatin1Char('\n'));
+  return 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Monitor
 
@@ -915,6 +943,7 @@ int run(const QStringList& argv) {
   if (c == QLatin1String("program")) return cmd_program(*cl);
   if (c == QLatin1String("diff")) return cmd_diff(*cl);
   if (c == QLatin1String("export")) return cmd_export(*cl);
+  if (c == QLatin1String("report")) return cmd_report(*cl);
   if (c == QLatin1String("monitor")) return cmd_monitor(*cl);
   return fail(kExitBadInput, QStringLiteral("unknown command '%1'").arg(c));
 }

@@ -159,6 +159,22 @@ enum msg_id : int {
   kMsgScanTimeout = 236,  // "Zeitüberschreitung (ms)"
   kMsgScanPause = 237,  // "Pause (ms)"
   kMsgScanTimeoutAuto = 238,  // "automatisch"
+  // The report of a parameter set (commissioning sheet): menu item, preview, PDF, headings.
+  kMsgReportMenu = 169,  // "Bericht..."
+  kMsgReportTitle = 170,  // "Inbetriebnahmeprotokoll"
+  kMsgReportPreview = 171,  // "Berichtsvorschau"
+  kMsgReportSavePdf = 172,  // "Als PDF speichern..."
+  kMsgReportSaveCaption = 173,  // "Bericht als PDF speichern"
+  kMsgReportFileType = 174,  // "PDF-Dokument"
+  kMsgReportDate = 175,  // "Datum"
+  kMsgReportColParam = 176,  // "Parameter"
+  kMsgReportColValue = 177,  // "Wert"
+  kMsgReportColUnit = 178,  // "Einheit"
+  kMsgReportColRaw = 179,  // "Rohwert"
+  kMsgReportPageOf = 180,  // "Seite %1 von %2" %1 this page, %2 the number of pages
+  kMsgReportDevice = 181,  // "Gerät"
+  kMsgReportSaved = 182,  // "Bericht gespeichert."
+  kMsgReportChecked = 183,  // "Geprüft (Datum, Name, Unterschrift)"
 };
 
 }  // namespace kvl

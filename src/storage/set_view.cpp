@@ -145,7 +145,7 @@ t_exp_control t_set_view::control(const QString& name) const {
   return it == controls.constEnd() ? t_exp_control{} : *it;
 }
 
-t_set_view make_set_view(const t_param_set& s) {
+t_set_view make_set_view(const t_param_set& s, const QStringList& more) {
   param_set_scope scope(s);
   const int model = model_index();
   // As after the window's load: the form state and the checksum panel from the set as it came,
@@ -169,6 +169,7 @@ t_set_view make_set_view(const t_param_set& s) {
     add(row.vis_ctrl);
     for (const char* cell : row.cells) add(cell);
   }
+  for (const QString& name : more) add(name.toLatin1().constData());
   return v;
 }
 

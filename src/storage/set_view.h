@@ -59,7 +59,9 @@ struct t_set_view {
   // The control of that name; found is false for a name the window does not have.
   t_exp_control control(const QString& name) const;
 };
-t_set_view make_set_view(const t_param_set& s);
+// `more` names further controls of the window (the calibration pages, which the export does not
+// list), described the same way.
+t_set_view make_set_view(const t_param_set& s, const QStringList& more = {});
 
 // The export's lookup over a view (the view is copied into it).
 exp_lookup_t set_view_lookup(const t_set_view& v);

@@ -944,6 +944,21 @@ constexpr t_lbl_row kExtraRows[] = {
     /* 691 */ {"mesage_text_236", 6, kMsgScanTimeout, 0, "Zeitüberschreitung (ms)", kRowAll},
     /* 692 */ {"mesage_text_237", 6, kMsgScanPause, 0, "Pause (ms)", kRowAll},
     /* 693 */ {"mesage_text_238", 6, kMsgScanTimeoutAuto, 0, "automatisch", kRowAll},
+    /* 694 */ {"mesage_text_169", 6, kMsgReportMenu, 0, "Bericht...", kRowAll},
+    /* 695 */ {"mesage_text_170", 6, kMsgReportTitle, 0, "Inbetriebnahmeprotokoll", kRowAll},
+    /* 696 */ {"mesage_text_171", 6, kMsgReportPreview, 0, "Berichtsvorschau", kRowAll},
+    /* 697 */ {"mesage_text_172", 6, kMsgReportSavePdf, 0, "Als PDF speichern...", kRowAll},
+    /* 698 */ {"mesage_text_173", 6, kMsgReportSaveCaption, 0, "Bericht als PDF speichern", kRowAll},
+    /* 699 */ {"mesage_text_174", 6, kMsgReportFileType, 0, "PDF-Dokument", kRowAll},
+    /* 700 */ {"mesage_text_175", 6, kMsgReportDate, 0, "Datum", kRowAll},
+    /* 701 */ {"mesage_text_176", 6, kMsgReportColParam, 0, "Parameter", kRowAll},
+    /* 702 */ {"mesage_text_177", 6, kMsgReportColValue, 0, "Wert", kRowAll},
+    /* 703 */ {"mesage_text_178", 6, kMsgReportColUnit, 0, "Einheit", kRowAll},
+    /* 704 */ {"mesage_text_179", 6, kMsgReportColRaw, 0, "Rohwert", kRowAll},
+    /* 705 */ {"mesage_text_180", 6, kMsgReportPageOf, 0, "Seite %1 von %2", kRowAll},
+    /* 706 */ {"mesage_text_181", 6, kMsgReportDevice, 0, "Gerät", kRowAll},
+    /* 707 */ {"mesage_text_182", 6, kMsgReportSaved, 0, "Bericht gespeichert.", kRowAll},
+    /* 708 */ {"mesage_text_183", 6, kMsgReportChecked, 0, "Geprüft (Datum, Name, Unterschrift)", kRowAll},
 };
 
 static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");

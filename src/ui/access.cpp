@@ -126,6 +126,7 @@ QString update_access_state(QWidget* w) {
   if (w) {
     enable_named(w, "menm_save", cs.cfg_loaded);
     enable_named(w, "menm_export", cs.cfg_loaded);
+    enable_named(w, "menm_report", cs.cfg_loaded);
   }
   cs.acc_level = derive_access_level(cs.current_pass, cs.pass_1, cs.pass_2);
   QString status = access_status_text();

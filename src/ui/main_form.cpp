@@ -335,6 +335,7 @@ void TMain_Form::apply_main_menu_texts() {
   apply_menu_texts(men_main_, kWinMain);
   // An item added after the language pack format was fixed: its caption is an added text.
   if (auto* a = ctl<QAction>(QStringLiteral("menm_net_ports"))) a->setText(msg_text(kMsgNetPortsMenu));
+  if (auto* a = ctl<QAction>(QStringLiteral("menm_report"))) a->setText(msg_text(kMsgReportMenu));
 }
 
 namespace {
@@ -459,6 +460,7 @@ void TMain_Form::connect_handlers() {
   on_menu("menm_load", &TMain_Form::menm_loadClick);
   on_menu("menm_save", &TMain_Form::menm_saveClick);
   on_menu("menm_export", &TMain_Form::menm_exportClick);
+  on_menu("menm_report", &TMain_Form::menm_reportClick);
   on_menu("menm_restore", &TMain_Form::menm_restoreClick);
   on_menu("menm_exit", &TMain_Form::menm_exitClick);
   on_menu("menm_dev_read", &TMain_Form::menm_dev_readClick);

@@ -161,6 +161,7 @@ class TMain_Form : public QWidget {
   void menm_loadClick();
   void menm_saveClick();
   void menm_exportClick();
+  void menm_reportClick();  // print preview of the report, print, save as PDF (main_form_report.cpp)
   void menm_restoreClick();
   void menm_exitClick();
   void menm_dev_readClick();

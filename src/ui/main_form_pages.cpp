@@ -383,6 +383,7 @@ void TMain_Form::build_menus() {
   item(file, "menm_save");
   file->addSeparator();
   item(file, "menm_export");
+  item(file, "menm_report");  // caption from the program (apply_main_menu_texts)
   file->addSeparator();
   item(file, "menm_restore");
   file->addSeparator();

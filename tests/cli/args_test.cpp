@@ -161,6 +161,19 @@ TEST(CommandLine, OptionsBelongToTheirCommand) {
   EXPECT_TRUE(cli::parse_command_line({"--version"}, error));
 }
 
+// Fault caught: the report started without the toolkit's drawing side (it would end the program
+// at the first font), or every command paying for it.
+TEST(CommandLine, OnlyTheReportDraws) {
+  EXPECT_TRUE(cli::command_draws({"report", "a.vaq", "-o", "a.pdf"}));
+  EXPECT_TRUE(cli::command_draws({"--json", "report", "a.vaq"}));
+  EXPECT_FALSE(cli::command_draws({"export", "report", "-o", "x.csv"}));  // a file named "report"
+  EXPECT_FALSE(cli::command_draws({"--help"}));
+  EXPECT_FALSE(cli::command_draws({}));
+  QString error;
+  EXPECT_TRUE(cli::parse_command_line({"report", "dev:COM5:1", "-o", "r.pdf", "--answer-timeout", "500"}, error))
+      << error.toStdString();
+}
+
 TEST(Seconds, IntervalsAsMilliseconds) {
   QString error;
   EXPECT_EQ(cli::parse_seconds_ms("0.2", error), 200);

@@ -398,7 +398,7 @@ TEST_F(CliBus, BadInputIsRefusedWithOneLine) {
 TEST_F(CliTest, HelpAndVersion) {
   cli_result r = run({"--help"});
   EXPECT_EQ(r.code, 0);
-  for (const char* cmd : {"ports", "scan", "read", "program", "diff", "export", "monitor", "--yes", "--json"})
+  for (const char* cmd : {"ports", "scan", "read", "program", "diff", "export", "report", "monitor", "--yes", "--json"})
     EXPECT_TRUE(r.out.contains(QString::fromLatin1(cmd))) << cmd;
   r = run({"--version"});
   EXPECT_EQ(r.code, 0);

@@ -468,6 +468,7 @@ TEST_F(RealWindowAccessTest, LevelsOnTheRealWindowThroughMenusAndPasswordDialog)
   EXPECT_TRUE(wrongly_enabled(1, false).isEmpty()) << wrongly_enabled(1, false).join(' ').toStdString();
   EXPECT_FALSE(form_->ctl<QLineEdit>(QStringLiteral("txt_dev_tag"))->isEnabled());
   EXPECT_FALSE(form_->ctl<QAction>(QStringLiteral("menm_save"))->isEnabled());
+  EXPECT_FALSE(form_->ctl<QAction>(QStringLiteral("menm_report"))->isEnabled());
 
   // A configuration file of the current set, loaded through the file menu.
   const QString file = tmp_.path() + QStringLiteral("/anlage.vaq");
@@ -476,6 +477,7 @@ TEST_F(RealWindowAccessTest, LevelsOnTheRealWindowThroughMenusAndPasswordDialog)
   ASSERT_TRUE(common_setup.cfg_loaded);
   EXPECT_TRUE(form_->ctl<QAction>(QStringLiteral("menm_save"))->isEnabled());
   EXPECT_TRUE(form_->ctl<QAction>(QStringLiteral("menm_export"))->isEnabled());
+  EXPECT_TRUE(form_->ctl<QAction>(QStringLiteral("menm_report"))->isEnabled());
 
   struct Step {
     const char* typed;

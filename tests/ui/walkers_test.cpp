@@ -172,6 +172,7 @@ TEST_F(WalkersTest, MenuTexts) {
   ASSERT_TRUE(file);
   EXPECT_EQ(file->title(), QStringLiteral("Datei"));
   EXPECT_EQ(f.ctl<QAction>("menm_restore")->text(), QStringLiteral("Konfiguration wiederherstellen"));
+  EXPECT_EQ(f.ctl<QAction>("menm_report")->text(), QStringLiteral("Bericht..."));
   EXPECT_EQ(f.ctl<QAction>("menm_set_pass_2")->text(), QStringLiteral("Zugriffsebene 2"));
   EXPECT_EQ(f.findChild<QMenu*>(QStringLiteral("menm_set_pass"))->title(), QStringLiteral("Passwort ändern"));
   int separators = 0;
