@@ -939,6 +939,32 @@ constexpr t_lbl_row kExtraRows[] = {
     /* 688 */
     {"mesage_text_148", 6, kMsgNetTableFull, 0, "Es können höchstens %1 Netzwerkanschlüsse eingerichtet werden.",
      kRowAll},
+    /* 689 */ {"mesage_text_214", 6, kMsgTrendMenu, 0, "Trend...", kRowAll},
+    /* 690 */ {"mesage_text_215", 6, kMsgTrendCaption, 0, "Trend der Online-Werte", kRowAll},
+    /* 691 */ {"mesage_text_216", 6, kMsgTrendStart, 0, "Aufzeichnung starten", kRowAll},
+    /* 692 */ {"mesage_text_217", 6, kMsgTrendStop, 0, "Aufzeichnung stoppen", kRowAll},
+    /* 693 */ {"mesage_text_218", 6, kMsgTrendMeasured, 0, "Messwert", kRowAll},
+    /* 694 */ {"mesage_text_219", 6, kMsgTrendOutput, 0, "Ausgang", kRowAll},
+    /* 695 */ {"mesage_text_220", 6, kMsgTrendAlarmMin, 0, "Alarm %1 (MIN)", kRowAll},
+    /* 696 */ {"mesage_text_221", 6, kMsgTrendAlarmMax, 0, "Alarm %1 (MAX)", kRowAll},
+    /* 697 */ {"mesage_text_222", 6, kMsgTrendTime, 0, "Uhrzeit", kRowAll},
+    /* 698 */ {"mesage_text_223", 6, kMsgTrendIdle, 0, "Keine Aufzeichnung", kRowAll},
+    /* 699 */ {"mesage_text_224", 6, kMsgTrendRecording, 0, "Aufzeichnung in %1: %2 Zeilen", kRowAll},
+    /* 700 */ {"mesage_text_225", 6, kMsgTrendStopped, 0, "Aufzeichnung beendet: %1, %2 Zeilen", kRowAll},
+    /* 701 */ {"mesage_text_226", 6, kMsgTrendSaveTitle, 0, "Aufzeichnung speichern unter", kRowAll},
+    /* 702 */ {"mesage_text_227", 6, kMsgTrendFilter, 0, "CSV-Dateien", kRowAll},
+    /* 703 */ {"mesage_text_228", 6, kMsgTrendCreateFailed, 0, "Die Datei %1 kann nicht angelegt werden: %2", kRowAll},
+    /* 704 */
+    {"mesage_text_229", 6, kMsgTrendWriteFailed, 0,
+     "Die Aufzeichnung wurde beendet: in die Datei %1 kann nicht mehr geschrieben werden (%2). Die %3 bisher aufgezeichneten Zeilen bleiben erhalten.",
+     kRowAll},
+    /* 705 */
+    {"mesage_text_230", 6, kMsgTrendFileRemoved, 0,
+     "Die Aufzeichnung wurde beendet: die Datei %1 ist nicht mehr vorhanden (gelöscht, oder ihr Ordner wurde entfernt). %2 Zeilen waren aufgezeichnet.",
+     kRowAll},
+    /* 706 */
+    {"mesage_text_231", 6, kMsgTrendNoValues, 0,
+     "Noch keine Messwerte: das Programm ist off-line oder ohne Verbindung.", kRowAll},
 };
 
 static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");
