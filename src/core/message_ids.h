@@ -171,7 +171,7 @@ enum msg_id : int {
   kMsgTrendCreateFailed = 228,  // "Die Datei %1 kann nicht angelegt werden: %2" %2 = the system's error text
   kMsgTrendWriteFailed = 229,  // "Die Aufzeichnung wurde beendet: ..." %1 file, %2 reason, %3 rows kept
   kMsgTrendFileRemoved = 230,  // "Die Aufzeichnung wurde beendet: die Datei %1 ..." %2 rows
-  kMsgTrendNoValues = 231,  // "Noch keine Messwerte: das Programm ist off-line oder ohne Verbindung."
+  kMsgTrendNoValues = 231,  // "Noch keine Messwerte: sie erscheinen, sobald ..."
 };
 
 }  // namespace kvl

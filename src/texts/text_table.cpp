@@ -964,7 +964,7 @@ constexpr t_lbl_row kExtraRows[] = {
      kRowAll},
     /* 706 */
     {"mesage_text_231", 6, kMsgTrendNoValues, 0,
-     "Noch keine Messwerte: das Programm ist off-line oder ohne Verbindung.", kRowAll},
+     "Noch keine Messwerte: sie erscheinen, sobald das Programm online mit dem Gerät verbunden ist.", kRowAll},
 };
 
 static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");

@@ -59,7 +59,7 @@ QStringList data_rows(const QString& path, QString* header = nullptr) {
 
 class DesktopTrend : public DesktopTest {
  protected:
-  // The program on COM3 with a QOR21 whose input moves as a slow wave, alarm 1 a MAX alarm at
+  // The program on COM3 with a QOR21 (unit bar) whose input moves as a slow wave, alarm 1 a MAX alarm at
   // 80 % and alarm 2 a MIN alarm at 20 % of its range, and the window on-line (a real click
   // on the off-line box).
   void start_on_line() {
@@ -67,13 +67,18 @@ class DesktopTrend : public DesktopTest {
     const std::vector<int> range = bus(3).regs(1, 1080, 2);
     ASSERT_EQ(range.size(), 2u);
     const int lo = static_cast<std::int16_t>(range[0]), hi = static_cast<std::int16_t>(range[1]);
+    // The unit "bar " in P115..P118 (first character in the low byte).
     for (const std::string& c :
-         {"set 1 1083 5", "set 1 1084 4", "set 1 1085 0", "set 1 1109 " + std::to_string(lo + (hi - lo) * 8 / 10),
-          "set 1 1110 " + std::to_string(lo + (hi - lo) * 2 / 10)})
+         std::vector<std::string>{"set 1 1115 24930 8306 8224 8224", "set 1 1083 5", "set 1 1084 4", "set 1 1085 0",
+                                  "set 1 1109 " + std::to_string(lo + (hi - lo) * 8 / 10),
+                                  "set 1 1110 " + std::to_string(lo + (hi - lo) * 2 / 10)})
       ASSERT_TRUE(bus(3).ok(c)) << c;
     ASSERT_TRUE(write_settings(3, 1, "QOR21"));
     ASSERT_TRUE(start_program());
-    ASSERT_TRUE(click_control(QStringLiteral("chk_off_line")));
+    // The box is as wide as the panel, but only its mark and caption take a click.
+    const QRect box = ref_->rect_of(QStringLiteral("chk_off_line"));
+    ASSERT_FALSE(box.isEmpty());
+    ASSERT_TRUE(click_at(client_origin() + QPoint(box.left() + 8, box.center().y()), "the off-line box"));
     bus(3).clear_log();
     ASSERT_TRUE(wait_for([&] { return !requests(bus(3), 3).empty(); }, 10000))
         << "no polling after the off-line box was cleared; screen: " << snapshot("not_on_line");
@@ -154,9 +159,12 @@ TEST_F(DesktopTrend, RecordingStartedAndStoppedByClicksWritesEveryPolledCycle) {
     ASSERT_EQ(cells.size(), online_log_columns().size()) << row.toStdString();
     const QDateTime t = QDateTime::fromString(cells[0], Qt::ISODateWithMs);
     ASSERT_TRUE(t.isValid()) << row.toStdString();
-    if (before.isValid()) EXPECT_LT(before, t) << "time runs backwards: " << row.toStdString();
+    if (before.isValid()) {
+      EXPECT_LT(before, t) << "time runs backwards: " << row.toStdString();
+    }
     before = t;
     EXPECT_FALSE(cells[1].isEmpty()) << "no measured value: " << row.toStdString();
+    EXPECT_EQ(cells[2], "bar");
     EXPECT_EQ(cells[4], "mA");
     EXPECT_TRUE(cells.back().isEmpty()) << "a connected cycle has no status: " << row.toStdString();
   }
