@@ -64,10 +64,15 @@ class TrendWindow : public test::MainWindowSimTest {
     form_->Timer1()->stop();
     cycle();
     ASSERT_EQ(panel(0), "    Verbunden");
-    form_->ctl<QAction>(QStringLiteral("menm_trend"))->trigger();
+    QAction* item = form_->ctl<QAction>(QStringLiteral("menm_trend"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), "Trend...");
+    item->trigger();
     trend_ = form_->trend_window;
     ASSERT_TRUE(trend_);
     ASSERT_TRUE(trend_->isVisible());
+    EXPECT_EQ(trend_->windowTitle(), "Trend der Online-Werte");
+    EXPECT_EQ(trend_->cmd_trend_record->text(), "Aufzeichnung starten");
   }
   void cycle() { form_->Timer1Timer(); }
   QCheckBox* off() const { return form_->ctl<QCheckBox>(QStringLiteral("chk_off_line")); }
