@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <QFileInfo>
+
 #include "core/device_model.h"
 #include "storage/export_file.h"
 #include "texts/text_table.h"
@@ -135,12 +137,14 @@ bool t_online_log_file::open(const QString& path, const QString& header) {
   fault_ = fault::none;
   error_.clear();
   file_.setFileName(path);
+  const bool existed = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
   // Unbuffered: each line goes to the system as it is written, and a failure is seen at once.
   if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
     return fail(fault::create, file_.errorString());
   if (header.isEmpty() || write_line(header)) return true;
   const fault f = fault_;
-  QFile::remove(path);
+  // Only a file made here goes again; what was there before (a device, a link) stays.
+  if (!existed) QFile::remove(path);
   fault_ = f == fault::write ? fault::create : f;
   return false;
 }

@@ -80,7 +80,8 @@ class t_online_log_file {
   enum class fault { none, create, write, removed };
 
   // Creates the file (an existing one is emptied) and writes the header line (none when empty).
-  // False when the file cannot be created or the header not written (nothing is left then).
+  // False when the file cannot be created or the header not written (a file made here is
+  // removed again; one that was there before is left as it is).
   bool open(const QString& path, const QString& header);
   // Appends a data line. False (and the file closed) when it could not be written.
   bool append(const QString& row);

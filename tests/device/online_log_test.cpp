@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 
@@ -196,10 +197,12 @@ TEST_F(OnlineLog, FileThatCannotBeMadeLeavesNothing) {
   EXPECT_FALSE(log.open(tmp.filePath(QStringLiteral("no/such/folder/log.csv")), QStringLiteral("h")));
   EXPECT_EQ(log.last_fault(), t_online_log_file::fault::create);
   EXPECT_FALSE(log.error_text().isEmpty());
-  // A device that takes nothing (a full disk from the first byte).
+  // A device that takes nothing (a full disk from the first byte): refused, and left in place
+  // (it was there before; only a file made here would be removed).
   EXPECT_FALSE(log.open(QStringLiteral("/dev/full"), QStringLiteral("h")));
   EXPECT_EQ(log.last_fault(), t_online_log_file::fault::create);
   EXPECT_FALSE(log.is_open());
+  EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
 }
 
 // ---------------------------------------------------------------------------------------------
