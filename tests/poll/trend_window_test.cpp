@@ -250,5 +250,22 @@ TEST_F(TrendWindow, LogFolderRemovedWhileRecordingStopsWithAMessage) {
   EXPECT_EQ(trend_->log().rows(), 1);
 }
 
+// Catches: rows lost (or a half row left) when the program ends while it records.
+TEST_F(TrendWindow, ProgramEndEndsTheRecordingAndKeepsItsRows) {
+  ASSERT_NO_FATAL_FAILURE(connect_and_open("addr=1,model=QOR20"));
+  const QString path = tmp_.filePath(QStringLiteral("end.csv"));
+  ASSERT_NO_FATAL_FAILURE(start_recording(path));
+  cycle();
+  cycle();
+  cycle();
+  form_.reset();  // the main window goes, and the trend window with it
+  EXPECT_FALSE(trend_);
+  const QStringList lines = file_lines(path);
+  EXPECT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().endsWith('\n'));
+}
+
 }  // namespace
 }  // namespace kvl
