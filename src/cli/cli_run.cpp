@@ -31,6 +31,7 @@
 #include "core/user_messages.h"
 #include "device/bus_scan.h"
 #include "device/device_access.h"
+#include "device/online_log.h"
 #include "device/polling.h"
 #include "device/port_messages.h"
 #include "device/port_select.h"
@@ -90,17 +91,7 @@ void err_text(const QString& s) {
 }
 
 // A message of the program on one line: its lines joined.
-QString one_line(const QString& msg) {
-  QString t = msg;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QStringList parts;
-  for (const QString& p : t.split(QLatin1Char('\n'))) {
-    const QString s = p.trimmed();
-    if (!s.isEmpty()) parts << s;
-  }
-  return parts.join(QStringLiteral(" - "));
-}
+QString one_line(const QString& msg) { return one_line_text(msg); }
 
 int fail(int code, const QString& text) {
   err_text(QStringLiteral("korvalis8-cli: ") + one_line(text) + QLatin1Char('\n'));
@@ -733,37 +724,6 @@ int cmd_report(const t_command_line& cl) {
 // ---------------------------------------------------------------------------------------------
 // Monitor
 
-// What the window's on-line pages show, kept across cycles as the controls keep it.
-struct t_online_state {
-  std::map<QString, QString> texts;
-  std::map<QString, bool> checked;
-  std::map<QString, bool> red;
-  std::map<QString, bool> visible;
-  void apply(const t_ui_update& u) {
-    for (const auto& [n, t] : u.texts) texts[n] = t;
-    for (const auto& [n, on] : u.checked) checked[n] = on;
-    for (const auto& [n, on] : u.red) red[n] = on;
-    for (const auto& [n, on] : u.visible) visible[n] = on;
-  }
-  QString text(const char* n) const {
-    const auto it = texts.find(QString::fromLatin1(n));
-    return it == texts.end() ? QString() : it->second;
-  }
-};
-
-QStringList error_captions(const t_online_state& s, const char* suffix) {
-  QStringList out;
-  const int model = model_index();
-  for (const t_err_flag& row : err_flag_tab) {
-    if (err_flag_bit(row, model) < 0) continue;
-    const QString stem = QString::fromLatin1(row.stem);
-    const auto it = s.checked.find(QStringLiteral("chk_%1_%2").arg(stem, QString::fromLatin1(suffix)));
-    if (it != s.checked.end() && it->second)
-      out << one_line(control_text(QStringLiteral("lbl_") + stem, text_role::caption, kWinMain));
-  }
-  return out;
-}
-
 // Ctrl+C (or a termination request) ends the monitor after the cycle under way, so the port is
 // closed with its line settings given back and the log keeps its last row.
 volatile std::sig_atomic_t g_stop = 0;
@@ -805,39 +765,23 @@ int cmd_monitor(const t_command_line& cl) {
   poll_err_cnt = 0;
 
   const QChar sep = export_list_separator();
-  QFile log(log_path);
-  bool log_open = false;
-  auto emit_line = [&](const QString& line) -> bool {
+  t_online_log_file log;
+  // The log file is made with its first row, so a monitor that never reached its device leaves
+  // no file behind; on standard output the header comes at once.
+  auto emit_row = [&](const QString& row) -> bool {
     if (log_path.isEmpty()) {
-      out_text(line + QLatin1Char('\n'));
+      out_text(row + QLatin1Char('\n'));
       std::fflush(stdout);
       return true;
     }
-    if (!log_open) {
-      if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return false;
-      log_open = true;
-    }
-    log.write(line.toUtf8() + '\n');
-    log.flush();
-    return true;
+    if (!log.is_open() && (log.last_fault() != t_online_log_file::fault::none ||
+                           !log.open(log_path, g_run->json ? QString() : online_log_header(sep))))
+      return false;
+    return log.append(row);
   };
-  const QStringList header{QStringLiteral("time"),   QStringLiteral("measured"),     QStringLiteral("unit"),
-                           QStringLiteral("output"), QStringLiteral("output_unit"),  QStringLiteral("alarm1"),
-                           QStringLiteral("alarm2"), QStringLiteral("alarm3"),       QStringLiteral("alarm4"),
-                           QStringLiteral("errors"), QStringLiteral("error_memory"), QStringLiteral("status")};
-  // The log file is made with its first row, so a monitor that never reached its device leaves
-  // no file behind; on standard output the header comes at once.
-  bool header_due = !g_run->json;
-  auto emit_row = [&](const QString& row) -> bool {
-    if (header_due) {
-      if (!emit_line(header.join(sep))) return false;
-      header_due = false;
-    }
-    return emit_line(row);
-  };
-  if (log_path.isEmpty() && header_due) {
-    emit_line(header.join(sep));
-    header_due = false;
+  if (log_path.isEmpty() && !g_run->json) {
+    out_text(online_log_header(sep) + QLatin1Char('\n'));
+    std::fflush(stdout);
   }
 
   t_online_state s;
@@ -850,47 +794,33 @@ int cmd_monitor(const t_command_line& cl) {
   for (int i = 0; (count == 0 || i < count) && !g_stop; ++i) {
     if (i > 0) sleep_unless_stopped(interval);
     if (g_stop) break;
-    const QString time = QDateTime::currentDateTime()
-                             .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
-                             .toString(Qt::ISODateWithMs);
+    const QDateTime time = QDateTime::currentDateTime();
     const t_poll_cycle c = poll_cycle(false, view);
-    const bool ok = c.ran && c.outcome == poll_outcome::connected;
-    const QString status = ok ? QString() : one_line(c.report.panel1.isEmpty() ? c.report.panel0 : c.report.panel1);
-    QStringList alarms;
-    for (int k = 1; k <= 4; ++k) {
-      const QString p = QStringLiteral("pnl_ol_al%1").arg(k);
-      const bool shown = s.visible.count(p) == 0 || s.visible.at(p);
-      alarms << (ok && shown ? (s.red.count(p) && s.red.at(p) ? QStringLiteral("1") : QStringLiteral("0")) : QString());
-    }
-    const QStringList errors = ok ? error_captions(s, "a") : QStringList();
-    const QStringList memory = ok ? error_captions(s, "m") : QStringList();
-    const QString meas = ok ? s.text("pnl_ol_meas") : QString(), out = ok ? s.text("pnl_ol_out") : QString();
+    const t_online_record rec = online_record(time, c, s, model_index());
     QString row;
     if (g_run->json) {
       QJsonArray al;
-      for (const QString& a : alarms) al.append(a.isEmpty() ? QJsonValue() : QJsonValue(a == QLatin1String("1")));
-      const QJsonObject o{{QStringLiteral("time"), time},
-                          {QStringLiteral("measured"), meas},
-                          {QStringLiteral("unit"), s.text("xlbl_ol_meas_u")},
-                          {QStringLiteral("output"), out},
-                          {QStringLiteral("output_unit"), s.text("xlbl_ol_out_u")},
+      for (const auto& a : rec.alarms) al.append(a ? QJsonValue(*a) : QJsonValue());
+      const QJsonObject o{{QStringLiteral("time"), online_log_time(rec.time)},
+                          {QStringLiteral("measured"), rec.measured},
+                          {QStringLiteral("unit"), rec.unit},
+                          {QStringLiteral("output"), rec.output},
+                          {QStringLiteral("output_unit"), rec.output_unit},
                           {QStringLiteral("alarms"), al},
-                          {QStringLiteral("errors"), QJsonArray::fromStringList(errors)},
-                          {QStringLiteral("error_memory"), QJsonArray::fromStringList(memory)},
-                          {QStringLiteral("status"), status}};
+                          {QStringLiteral("errors"), QJsonArray::fromStringList(rec.errors)},
+                          {QStringLiteral("error_memory"), QJsonArray::fromStringList(rec.error_memory)},
+                          {QStringLiteral("status"), rec.status}};
       row = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
     } else {
-      QStringList cells{time, meas, s.text("xlbl_ol_meas_u"), out, s.text("xlbl_ol_out_u")};
-      cells << alarms << errors.join(QStringLiteral(" + ")) << memory.join(QStringLiteral(" + ")) << status;
-      for (QString& cell : cells) cell = export_cell(cell, sep);
-      row = cells.join(sep);
+      row = online_log_row(rec, sep);
     }
     // A first cycle that already ends the monitor (the port does not open) writes no log.
-    const bool nothing_logged = c.report.off_line && !log_path.isEmpty() && !log_open;
+    const bool nothing_logged = c.report.off_line && !log_path.isEmpty() && !log.is_open();
     if (!nothing_logged && !emit_row(row)) {
       poll_release_port();
-      return fail(kExitFailed, QStringLiteral("%1: cannot be written: %2").arg(log_path, log.errorString()));
+      return fail(kExitFailed, QStringLiteral("%1: cannot be written: %2").arg(log_path, log.error_text()));
     }
+    const QString& status = rec.status;
     if (c.report.off_line || !c.message.isEmpty()) {
       poll_release_port();
       return fail(kExitFailed, !c.message.isEmpty() ? c.message : (status.isEmpty() ? c.report.panel0 : status));

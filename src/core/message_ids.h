@@ -175,6 +175,25 @@ enum msg_id : int {
   kMsgReportDevice = 181,  // "Gerät"
   kMsgReportSaved = 182,  // "Bericht gespeichert."
   kMsgReportChecked = 183,  // "Geprüft (Datum, Name, Unterschrift)"
+  // The trend window (menu "Kommunikation"): menu item, caption, chart, recording of the values.
+  kMsgTrendMenu = 214,  // "Trend..."
+  kMsgTrendCaption = 215,  // "Trend der Online-Werte"
+  kMsgTrendStart = 216,  // "Aufzeichnung starten"
+  kMsgTrendStop = 217,  // "Aufzeichnung stoppen"
+  kMsgTrendMeasured = 218,  // "Messwert"
+  kMsgTrendOutput = 219,  // "Ausgang"
+  kMsgTrendAlarmMin = 220,  // "Alarm %1 (MIN)" %1 = alarm number
+  kMsgTrendAlarmMax = 221,  // "Alarm %1 (MAX)"
+  kMsgTrendTime = 222,  // "Uhrzeit"
+  kMsgTrendIdle = 223,  // "Keine Aufzeichnung"
+  kMsgTrendRecording = 224,  // "Aufzeichnung in %1: %2 Zeilen" %1 file, %2 rows
+  kMsgTrendStopped = 225,  // "Aufzeichnung beendet: %1, %2 Zeilen"
+  kMsgTrendSaveTitle = 226,  // "Aufzeichnung speichern unter"
+  kMsgTrendFilter = 227,  // "CSV-Dateien"
+  kMsgTrendCreateFailed = 228,  // "Die Datei %1 kann nicht angelegt werden: %2" %2 = the system's error text
+  kMsgTrendWriteFailed = 229,  // "Die Aufzeichnung wurde beendet: ..." %1 file, %2 reason, %3 rows kept
+  kMsgTrendFileRemoved = 230,  // "Die Aufzeichnung wurde beendet: die Datei %1 ..." %2 rows
+  kMsgTrendNoValues = 231,  // "Noch keine Messwerte: sie erscheinen, sobald ..."
 };
 
 }  // namespace kvl

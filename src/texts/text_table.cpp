@@ -959,6 +959,32 @@ constexpr t_lbl_row kExtraRows[] = {
     /* 706 */ {"mesage_text_181", 6, kMsgReportDevice, 0, "Gerät", kRowAll},
     /* 707 */ {"mesage_text_182", 6, kMsgReportSaved, 0, "Bericht gespeichert.", kRowAll},
     /* 708 */ {"mesage_text_183", 6, kMsgReportChecked, 0, "Geprüft (Datum, Name, Unterschrift)", kRowAll},
+    /* 709 */ {"mesage_text_214", 6, kMsgTrendMenu, 0, "Trend...", kRowAll},
+    /* 710 */ {"mesage_text_215", 6, kMsgTrendCaption, 0, "Trend der Online-Werte", kRowAll},
+    /* 711 */ {"mesage_text_216", 6, kMsgTrendStart, 0, "Aufzeichnung starten", kRowAll},
+    /* 712 */ {"mesage_text_217", 6, kMsgTrendStop, 0, "Aufzeichnung stoppen", kRowAll},
+    /* 713 */ {"mesage_text_218", 6, kMsgTrendMeasured, 0, "Messwert", kRowAll},
+    /* 714 */ {"mesage_text_219", 6, kMsgTrendOutput, 0, "Ausgang", kRowAll},
+    /* 715 */ {"mesage_text_220", 6, kMsgTrendAlarmMin, 0, "Alarm %1 (MIN)", kRowAll},
+    /* 716 */ {"mesage_text_221", 6, kMsgTrendAlarmMax, 0, "Alarm %1 (MAX)", kRowAll},
+    /* 717 */ {"mesage_text_222", 6, kMsgTrendTime, 0, "Uhrzeit", kRowAll},
+    /* 718 */ {"mesage_text_223", 6, kMsgTrendIdle, 0, "Keine Aufzeichnung", kRowAll},
+    /* 719 */ {"mesage_text_224", 6, kMsgTrendRecording, 0, "Aufzeichnung in %1: %2 Zeilen", kRowAll},
+    /* 720 */ {"mesage_text_225", 6, kMsgTrendStopped, 0, "Aufzeichnung beendet: %1, %2 Zeilen", kRowAll},
+    /* 721 */ {"mesage_text_226", 6, kMsgTrendSaveTitle, 0, "Aufzeichnung speichern unter", kRowAll},
+    /* 722 */ {"mesage_text_227", 6, kMsgTrendFilter, 0, "CSV-Dateien", kRowAll},
+    /* 723 */ {"mesage_text_228", 6, kMsgTrendCreateFailed, 0, "Die Datei %1 kann nicht angelegt werden: %2", kRowAll},
+    /* 724 */
+    {"mesage_text_229", 6, kMsgTrendWriteFailed, 0,
+     "Die Aufzeichnung wurde beendet: in die Datei %1 kann nicht mehr geschrieben werden (%2). Die %3 bisher aufgezeichneten Zeilen bleiben erhalten.",
+     kRowAll},
+    /* 725 */
+    {"mesage_text_230", 6, kMsgTrendFileRemoved, 0,
+     "Die Aufzeichnung wurde beendet: die Datei %1 ist nicht mehr vorhanden (gelöscht, oder ihr Ordner wurde entfernt). %2 Zeilen waren aufgezeichnet.",
+     kRowAll},
+    /* 726 */
+    {"mesage_text_231", 6, kMsgTrendNoValues, 0,
+     "Noch keine Messwerte: sie erscheinen, sobald das Programm online mit dem Gerät verbunden ist.", kRowAll},
 };
 
 static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");

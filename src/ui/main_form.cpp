@@ -146,6 +146,7 @@ TMain_Form::TMain_Form(QWidget* parent) : QWidget(parent) {
 }
 
 TMain_Form::~TMain_Form() {
+  close_trend_window();
   if (Main_Form == this) Main_Form = nullptr;
 }
 
@@ -315,9 +316,10 @@ bool TMain_Form::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMain_Form::closeEvent(QCloseEvent* event) {
-  if (FormClose())
+  if (FormClose()) {
+    close_trend_window();
     event->accept();
-  else
+  } else
     event->ignore();
 }
 
@@ -336,6 +338,7 @@ void TMain_Form::apply_main_menu_texts() {
   // An item added after the language pack format was fixed: its caption is an added text.
   if (auto* a = ctl<QAction>(QStringLiteral("menm_net_ports"))) a->setText(msg_text(kMsgNetPortsMenu));
   if (auto* a = ctl<QAction>(QStringLiteral("menm_report"))) a->setText(msg_text(kMsgReportMenu));
+  if (auto* a = ctl<QAction>(QStringLiteral("menm_trend"))) a->setText(msg_text(kMsgTrendMenu));
 }
 
 namespace {
@@ -468,6 +471,7 @@ void TMain_Form::connect_handlers() {
   on_menu("menm_prog_cal", &TMain_Form::menm_prog_calClick);
   on_menu("menm_connected", &TMain_Form::menm_connectedClick);
   on_menu("menm_net_ports", &TMain_Form::menm_net_portsClick);
+  on_menu("menm_trend", &TMain_Form::menm_trendClick);
   on_menu("menm_enter_pass", &TMain_Form::menm_enter_passClick);
   on_menu("menm_about", &TMain_Form::menm_aboutClick);
   for (const char* n : {"menm_set_pass_1", "menm_set_pass_2"})

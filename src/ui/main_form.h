@@ -4,10 +4,12 @@
 // Every control carries its component name as objectName, so the name-driven walkers (binding
 // table, text table, access levels, export) find it.
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
 
+#include "device/online_log.h"
 #include "ui/key_filters.h"
 
 class QAction;
@@ -25,6 +27,8 @@ class QTabWidget;
 class QTimer;
 
 namespace kvl {
+
+class Ttrend_window;
 
 // The visual style names of the hidden style list, in list order.
 QStringList visual_style_names();
@@ -169,6 +173,7 @@ class TMain_Form : public QWidget {
   void menm_prog_calClick();
   void menm_connectedClick();
   void menm_net_portsClick();
+  void menm_trendClick();
   void menm_enter_passClick();
   void menm_set_pass_1Click(QAction* item);
   void menm_aboutClick();
@@ -249,6 +254,12 @@ class TMain_Form : public QWidget {
   // Read command enabled and the status/online pages shown by port selection and off-line
   // state; then the access state.
   void update_comm_commands();
+  // What the on-line pages show, kept over the polling cycles (the rows of the trend window).
+  t_online_state online_state;
+  // The trend window while it is open; each polling tick hands it the cycle.
+  QPointer<Ttrend_window> trend_window;
+  // Closes the trend window (ending a recording) when the program ends.
+  void close_trend_window();
   // --- end: polling and bus scan ---
   // --- area: calibration (main_form_calib.cpp) ---
   // One "Einlesen" button (a kvl::cal_button value): sensor entry check, run, store, refresh.

@@ -397,6 +397,7 @@ void TMain_Form::build_menus() {
   item(comm, "menm_prog_cal");
   comm->addSeparator();
   item(comm, "menm_connected");
+  item(comm, "menm_trend");  // caption from the program (apply_main_menu_texts)
   comm->addSeparator();
   item(comm, "menm_net_ports");  // caption from the program (apply_main_menu_texts)
   men_main_->addMenu(comm);

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QPalette>
 #include <QSlider>
@@ -12,8 +13,10 @@
 #include "core/device_model.h"
 #include "core/user_messages.h"
 #include "device/device_access.h"
+#include "device/online_log.h"
 #include "device/polling.h"
 #include "device/read_device.h"
+#include "device/trend_data.h"
 #include "modbus/port_list.h"
 #include "modbus/serial_io.h"
 #include "storage/restore_file.h"
@@ -23,6 +26,7 @@
 #include "ui/form_state_ui.h"
 #include "ui/main_form.h"
 #include "ui/scan_devices.h"
+#include "ui/trend_window.h"
 
 namespace kvl {
 
@@ -97,12 +101,23 @@ void TMain_Form::cmd_reset_errmemClick() { ol_status.reset_err_mem = true; }
 
 void TMain_Form::Timer1Timer() {
   auto* off = ctl<QCheckBox>(QStringLiteral("chk_off_line"));
+  const bool off_line = !off || off->isChecked();
   // Off-line: nothing is sent; the claim on the port is given up. A cycle that is running (this
   // call comes from its message pump) keeps its port until it has closed it.
+  // While the trend window is open, the live values are taken every cycle, whatever page shows.
   t_poll_view view;
-  view.online_page_shown = [this] { return page_shows_online(*this); };
-  view.apply = [this](const t_ui_update& u) { apply_ui_update(*this, u); };
-  const t_poll_cycle c = poll_cycle(!off || off->isChecked(), view);
+  view.online_page_shown = [this] { return page_shows_online(*this) || trend_window; };
+  view.apply = [this](const t_ui_update& u) {
+    online_state.apply(u);
+    apply_ui_update(*this, u);
+  };
+  const QDateTime began = QDateTime::currentDateTime();
+  const t_poll_cycle c = poll_cycle(off_line, view);
+  // Each tick is one point and one row of the trend: a cycle polled, or the window off-line. A
+  // tick that met a cycle still running leaves it to that cycle.
+  if (trend_window && (c.ran || off_line))
+    trend_window->add_cycle(online_record(began, c, online_state, model_index()),
+                            trend_alarm_lines(ol_regs, ol_status, model_index()));
   if (c.report.off_line && off && !off->isChecked()) {
     off->setChecked(true);
     chk_off_lineClick();  // checking the box from code acts like the user's click
@@ -114,6 +129,17 @@ void TMain_Form::Timer1Timer() {
     dlg_error(c.message);
     if (polling && off && !off->isChecked()) Timer1()->start();
   }
+}
+
+void TMain_Form::menm_trendClick() {
+  if (!trend_window) trend_window = new Ttrend_window();
+  trend_window->show();
+  trend_window->raise();
+  trend_window->activateWindow();
+}
+
+void TMain_Form::close_trend_window() {
+  if (trend_window) delete trend_window.data();  // a recording ends with it; its rows stay
 }
 
 void TMain_Form::menm_connectedClick() {

@@ -204,6 +204,7 @@ void TMain_Form::menm_exitClick() {
   if (!confirm_program_end(confirm_discard_changes)) return;
   remember_place();
   finish_program(Timer1());
+  close_trend_window();
   exit_confirmed = true;
   // Ends the event loop directly. Without a running loop (the window driven by code) there is
   // nothing to end, and an exit request would make every later modal loop return at once.
