@@ -137,6 +137,14 @@ class TModbSerial {
   }
   int answer_timeout_setting() const { return framing_.answer_timeout_setting(); }
 
+  // The traffic monitor: every request, answer and discarded run of bytes of the transactions
+  // (either framing) goes to `sink` from now on; nullptr detaches it. Set between transactions.
+  void set_traffic_sink(traffic_sink* sink) {
+    framing_.set_traffic_sink(sink);
+    mbtcp_.set_traffic_sink(sink);
+  }
+  traffic_sink* traffic() const { return framing_.traffic(); }
+
   // ---- properties ----
   int max_baud_index() const { return max_baud_idx; }
   bool is_open() const { return port_->is_open(); }
