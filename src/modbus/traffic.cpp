@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "modbus/mbtcp_framing.h"
+#include "modbus/modbus_master.h"
 
 namespace kvl {
 
@@ -95,6 +96,7 @@ void decode_unit(std::span<const std::uint8_t> unit, bool is_request, frame_summ
       if (is_request) {
         const int hi = word_at(unit, 1);
         const int lo = word_at(unit, 3);
+        s.count = kMmcWords;
         if (hi >= 0 && lo >= 0)
           s.start = static_cast<int>(static_cast<std::uint32_t>(hi) << 16 | static_cast<std::uint32_t>(lo));
       } else {

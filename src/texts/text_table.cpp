@@ -939,6 +939,33 @@ constexpr t_lbl_row kExtraRows[] = {
     /* 688 */
     {"mesage_text_148", 6, kMsgNetTableFull, 0, "Es können höchstens %1 Netzwerkanschlüsse eingerichtet werden.",
      kRowAll},
+    /* 689 */ {"mesage_text_189", 6, kMsgTrafficMenu, 0, "Datenverkehr...", kRowAll},
+    /* 690 */ {"mesage_text_190", 6, kMsgTrafficCaption, 0, "Datenverkehr", kRowAll},
+    /* 691 */ {"mesage_text_191", 6, kMsgTrafficPause, 0, "Anhalten", kRowAll},
+    /* 692 */ {"mesage_text_192", 6, kMsgTrafficResume, 0, "Fortsetzen", kRowAll},
+    /* 693 */ {"mesage_text_193", 6, kMsgTrafficClear, 0, "Leeren", kRowAll},
+    /* 694 */ {"mesage_text_194", 6, kMsgTrafficSave, 0, "Speichern...", kRowAll},
+    /* 695 */ {"mesage_text_195", 6, kMsgTrafficTime, 0, "Zeit", kRowAll},
+    /* 696 */ {"mesage_text_196", 6, kMsgTrafficDirection, 0, "Richtung", kRowAll},
+    /* 697 */ {"mesage_text_197", 6, kMsgTrafficBytes, 0, "Bytes", kRowAll},
+    /* 698 */ {"mesage_text_198", 6, kMsgTrafficContent, 0, "Inhalt", kRowAll},
+    /* 699 */ {"mesage_text_199", 6, kMsgTrafficResult, 0, "Ergebnis", kRowAll},
+    /* 700 */ {"mesage_text_200", 6, kMsgTrafficRequest, 0, "Anfrage", kRowAll},
+    /* 701 */ {"mesage_text_201", 6, kMsgTrafficAnswer, 0, "Antwort", kRowAll},
+    /* 702 */ {"mesage_text_202", 6, kMsgTrafficOk, 0, "ok", kRowAll},
+    /* 703 */ {"mesage_text_203", 6, kMsgTrafficTimeout, 0, "Zeitüberschreitung", kRowAll},
+    /* 704 */ {"mesage_text_204", 6, kMsgTrafficCrcError, 0, "CRC-Fehler", kRowAll},
+    /* 705 */ {"mesage_text_205", 6, kMsgTrafficException, 0, "Ausnahme", kRowAll},
+    /* 706 */ {"mesage_text_206", 6, kMsgTrafficDiscarded, 0, "verworfene Bytes", kRowAll},
+    /* 707 */ {"mesage_text_207", 6, kMsgTrafficPortLost, 0, "Schnittstelle verloren", kRowAll},
+    /* 708 */ {"mesage_text_208", 6, kMsgTrafficBadFrame, 0, "ungültiger Rahmen", kRowAll},
+    /* 709 */ {"mesage_text_209", 6, kMsgTrafficNotSent, 0, "nicht gesendet", kRowAll},
+    /* 710 */ {"mesage_text_210", 6, kMsgTrafficAddrFunc, 0, "Adr. %1, Fkt. %2", kRowAll},
+    /* 711 */ {"mesage_text_211", 6, kMsgTrafficRegs, 0, "Reg. %1, Anz. %2", kRowAll},
+    /* 712 */ {"mesage_text_212", 6, kMsgTrafficExceptionCode, 0, "Ausnahmecode %1", kRowAll},
+    /* 713 */
+    {"mesage_text_213", 6, kMsgTrafficLost, 0, "%1 Einträge nicht angezeigt: der Verkehr war schneller als die Anzeige",
+     kRowAll},
 };
 
 static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");

@@ -335,6 +335,7 @@ void TMain_Form::apply_main_menu_texts() {
   apply_menu_texts(men_main_, kWinMain);
   // An item added after the language pack format was fixed: its caption is an added text.
   if (auto* a = ctl<QAction>(QStringLiteral("menm_net_ports"))) a->setText(msg_text(kMsgNetPortsMenu));
+  if (auto* a = ctl<QAction>(QStringLiteral("menm_traffic"))) a->setText(msg_text(kMsgTrafficMenu));
 }
 
 namespace {
@@ -466,6 +467,7 @@ void TMain_Form::connect_handlers() {
   on_menu("menm_prog_cal", &TMain_Form::menm_prog_calClick);
   on_menu("menm_connected", &TMain_Form::menm_connectedClick);
   on_menu("menm_net_ports", &TMain_Form::menm_net_portsClick);
+  on_menu("menm_traffic", &TMain_Form::menm_trafficClick);
   on_menu("menm_enter_pass", &TMain_Form::menm_enter_passClick);
   on_menu("menm_about", &TMain_Form::menm_aboutClick);
   for (const char* n : {"menm_set_pass_1", "menm_set_pass_2"})

@@ -168,6 +168,7 @@ class TMain_Form : public QWidget {
   void menm_prog_calClick();
   void menm_connectedClick();
   void menm_net_portsClick();
+  void menm_trafficClick();
   void menm_enter_passClick();
   void menm_set_pass_1Click(QAction* item);
   void menm_aboutClick();

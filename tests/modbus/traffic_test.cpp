@@ -73,7 +73,7 @@ TEST(TrafficDecode, FramesOfBothFramings) {
        traffic_framing::rtu,
        true,
        {0x01, 0xC8, 0x12, 0x34, 0x56, 0x78, 0xAA, 0xBB},
-       with(f(1, 200), [](auto& s) { s.start = 0x12345678; })},
+       with(f(1, 200), [](auto& s) { s.start = 0x12345678, s.count = 64; })},
       {"exception answer",
        traffic_framing::rtu,
        false,
