@@ -28,10 +28,11 @@ namespace {
 QPointer<Ttraffic_window> g_traffic;
 
 constexpr int kColumns = 5;
+constexpr int kContentColumn = 3;
 constexpr int kResultColumn = 4;
-// Column widths in pixels (time, direction, bytes, content); the result column takes the rest.
-constexpr int kColWidth[kColumns - 1] = {100, 100, 330, 270};
-constexpr int kWindowWidth = 960;
+// Column widths in pixels (time, direction, bytes, -, result); the content column takes the rest.
+constexpr int kColWidth[kColumns] = {112, 100, 330, 0, 170};
+constexpr int kWindowWidth = 1100;
 constexpr int kWindowHeight = 480;
 constexpr int kRowHeight = 22;
 
@@ -67,7 +68,7 @@ QVariant traffic_model::data(const QModelIndex& index, int role) const {
         return r.direction;
       case 2:
         return r.hex;
-      case 3:
+      case kContentColumn:
         return r.summary;
       case kResultColumn:
         return r.result;
@@ -127,8 +128,9 @@ Ttraffic_window::Ttraffic_window(TModbSerial& master, QWidget* parent)
   grd_traffic->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grd_traffic->verticalHeader()->setDefaultSectionSize(kRowHeight);
   grd_traffic->horizontalHeader()->setHighlightSections(false);
-  grd_traffic->horizontalHeader()->setStretchLastSection(true);
-  for (int c = 0; c < kColumns - 1; ++c) grd_traffic->setColumnWidth(c, kColWidth[c]);
+  for (int c = 0; c < kColumns; ++c)
+    if (c != kContentColumn) grd_traffic->setColumnWidth(c, kColWidth[c]);
+  grd_traffic->horizontalHeader()->setSectionResizeMode(kContentColumn, QHeaderView::Stretch);
   grd_traffic->setSelectionBehavior(QAbstractItemView::SelectRows);
   grd_traffic->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grd_traffic->setWordWrap(false);
