@@ -9,8 +9,9 @@
 //
 //   traffic_bench [reads without timing] [reads with timing]
 //
-// Prints the median wall time and processor time of the program per read and their ratios;
-// never fails on a figure.
+// Prints the median wall time per read and the processor time of the thread that reads (the
+// transactions and their capture, not the second reader), and their ratios; never fails on a
+// figure.
 #include <time.h>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,7 +49,7 @@ double now_ms() {
 
 double cpu_ms() {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);  // the read's own thread: what the transactions cost
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
@@ -83,6 +85,8 @@ class concurrent_reader {
   std::thread thread_;
 };
 
+constexpr int kPauseMs = 150;
+
 struct sample {
   double wall = 0;
   double cpu = 0;
@@ -109,19 +113,22 @@ bool measure(const char* name, int com, int reads, kvl::Ttraffic_window& window)
   std::uint64_t entries = 0;
   for (int i = 0; i < 2 * reads + 2; ++i) {
     const bool monitored = i % 2 == 1;
-    sample s;
-    bool ok = false;
+    std::unique_ptr<concurrent_reader> reader;
     if (monitored) {
       window.show();
-      const concurrent_reader reader(window.log());
-      const std::uint64_t before = window.log().last_seq();
-      ok = one_read(s);
-      entries = window.log().last_seq() - before;
+      reader = std::make_unique<concurrent_reader>(window.log());
     } else {
       window.hide();
-      ok = one_read(s);
     }
-    QCoreApplication::processEvents();  // the window's timer takes what came
+    // The same pause before every read: a read that follows another at once waits longer for the
+    // line than one after a pause, whatever is attached.
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+    const std::uint64_t before = window.log().last_seq();
+    sample s;
+    const bool ok = one_read(s);
+    if (monitored) entries = window.log().last_seq() - before;
+    reader.reset();
     if (!ok) {
       std::fprintf(stderr, "%s: the read failed\n", name);
       return false;
@@ -134,6 +141,18 @@ bool measure(const char* name, int com, int reads, kvl::Ttraffic_window& window)
   std::printf("%-26s %6d %10.2f %10.2f %7.3fx %9.2f %9.2f %7.3fx %8llu\n", name, reads, w0, w1, w1 / w0, c0, c1,
               c1 / c0, static_cast<unsigned long long>(entries));
   return true;
+}
+
+// What one entry costs the master's thread: traffic_log::record of a 135-byte answer frame
+// (a 65-register read), with the ring full, in ns.
+double record_ns() {
+  kvl::traffic_log log;
+  std::vector<std::uint8_t> frame(135, 0x5A);
+  constexpr int kRecords = 1000000;
+  const double t0 = now_ms();
+  for (int i = 0; i < kRecords; ++i)
+    log.record(kvl::traffic_kind::answer, kvl::traffic_framing::rtu, kvl::transaction_result::ok, frame);
+  return (now_ms() - t0) * 1e6 / kRecords;
 }
 
 }  // namespace
@@ -184,5 +203,7 @@ int main(int argc, char** argv) {
   const bool ok =
       measure("pty, no wire timing", 5, fast_reads, window) && measure("pty, 9600 baud timing", 6, timed_reads, window);
   window.hide();
+  const double ns = record_ns();
+  std::printf("one entry recorded (135-byte frame): %.0f ns; a transaction records two or three\n", ns);
   return ok ? 0 : 1;
 }
