@@ -37,9 +37,10 @@ enum class traffic_framing : std::uint8_t {
 // Bytes kept per entry: the largest frame of either framing (RTU 256, Modbus TCP 260). Longer
 // runs of discarded bytes keep their first bytes and their full count.
 constexpr int kTrafficBytes = 260;
-// Entries the window's log holds (a bit over 300 kB of preallocated memory, some thousand
-// transactions; the window takes them ten times a second).
-constexpr std::size_t kTrafficLogEntries = 1024;
+// Entries the window's log holds: about 1.2 MB, allocated once when the window is made. The
+// window takes them ten times a second, but not while an operation holds the window's thread
+// (programming several devices, a calibration step): the ring holds some 2000 transactions.
+constexpr std::size_t kTrafficLogEntries = 4096;
 
 struct traffic_entry {
   std::uint64_t seq = 0;  // 1, 2, ... in the order of capture

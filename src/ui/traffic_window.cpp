@@ -120,7 +120,6 @@ Ttraffic_window::Ttraffic_window(TModbSerial& master, QWidget* parent)
   setObjectName(QStringLiteral("traffic_window"));
   setFont(program_font());
   setModal(false);
-  batch_.reserve(kTrafficLogEntries);
 
   grd_traffic = make_named<QTableView>(this, "grd_traffic");
   grd_traffic->setModel(&model_);
