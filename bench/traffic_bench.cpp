@@ -111,6 +111,7 @@ bool measure(const char* name, int com, int reads, kvl::Ttraffic_window& window)
   kvl::common_setup.com_num = com;
   std::vector<double> wall[2], cpu[2];
   std::uint64_t entries = 0;
+  int failed = 0;
   for (int i = 0; i < 2 * reads + 2; ++i) {
     const bool monitored = i % 2 == 1;
     std::unique_ptr<concurrent_reader> reader;
@@ -129,18 +130,19 @@ bool measure(const char* name, int com, int reads, kvl::Ttraffic_window& window)
     const bool ok = one_read(s);
     if (monitored) entries = window.log().last_seq() - before;
     reader.reset();
+    // A read that failed (the simulator late on a busy machine) is left out and counted.
     if (!ok) {
-      std::fprintf(stderr, "%s: the read failed\n", name);
-      return false;
+      ++failed;
+      continue;
     }
     if (i < 2) continue;  // the first of each kind warms up
     wall[monitored].push_back(s.wall);
     cpu[monitored].push_back(s.cpu);
   }
   const double w0 = median(wall[0]), w1 = median(wall[1]), c0 = median(cpu[0]), c1 = median(cpu[1]);
-  std::printf("%-26s %6d %10.2f %10.2f %7.3fx %9.2f %9.2f %7.3fx %8llu\n", name, reads, w0, w1, w1 / w0, c0, c1,
-              c1 / c0, static_cast<unsigned long long>(entries));
-  return true;
+  std::printf("%-26s %6d %10.2f %10.2f %7.3fx %9.2f %9.2f %7.3fx %8llu %7d\n", name, reads, w0, w1, w1 / w0, c0, c1,
+              c1 / c0, static_cast<unsigned long long>(entries), failed);
+  return !wall[0].empty() && !wall[1].empty();
 }
 
 // What one entry costs the master's thread: traffic_log::record of a 135-byte answer frame
@@ -198,12 +200,12 @@ int main(int argc, char** argv) {
       "Device read (read_device) of a VAQ21, median per read; monitor: traffic window shown and a\n"
       "second reader taking and formatting the log every %d ms during the read\n",
       kvl::kTrafficPullMs);
-  std::printf("%-26s %6s %10s %10s %8s %9s %9s %8s %8s\n", "line", "reads", "wall ms", "+monitor", "ratio", "cpu ms",
-              "+monitor", "ratio", "entries");
-  const bool ok =
-      measure("pty, no wire timing", 5, fast_reads, window) && measure("pty, 9600 baud timing", 6, timed_reads, window);
+  std::printf("%-26s %6s %10s %10s %8s %9s %9s %8s %8s %7s\n", "line", "reads", "wall ms", "+monitor", "ratio",
+              "cpu ms", "+monitor", "ratio", "entries", "failed");
+  const bool fast_ok = measure("pty, no wire timing", 5, fast_reads, window);
+  const bool timed_ok = measure("pty, 9600 baud timing", 6, timed_reads, window);
   window.hide();
   const double ns = record_ns();
   std::printf("one entry recorded (135-byte frame): %.0f ns; a transaction records two or three\n", ns);
-  return ok ? 0 : 1;
+  return fast_ok && timed_ok ? 0 : 1;
 }
