@@ -70,15 +70,14 @@ class modbus_framing {
   // state of the link as without the sink.
   void report_waiting(byte_port& port, traffic_framing framing);
 
+  traffic_sink* sink_ = nullptr;  // the traffic monitor's, or none
+
   int answer_timeout_for(const byte_port& port, int sent, int expected) const {
     return answer_timeout_set_ > 0 ? answer_timeout_set_ : port.answer_timeout_ms(sent, expected);
   }
 
  private:
   int answer_timeout_set_ = 0;
-
- protected:
-  traffic_sink* sink_ = nullptr;
 };
 
 }  // namespace kvl

@@ -18,6 +18,7 @@
 #include <span>
 
 #include "modbus/framing.h"
+#include "modbus/traffic.h"
 
 namespace kvl {
 
@@ -49,7 +50,7 @@ class rtu_framing final : public modbus_framing {
   std::array<std::uint8_t, kModBufSize> rec_buf_{};
   int stored_ = 0;
   int sent_ = 0;
-  std::array<std::uint8_t, 260> skipped_{};  // kTrafficBytes
+  std::array<std::uint8_t, kTrafficBytes> skipped_{};
   int skipped_total_ = 0;
   // When the line may carry the next request: the last byte received, or the estimated end of
   // the last request on the line, plus the frame silence.
