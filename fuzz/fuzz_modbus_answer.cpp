@@ -5,12 +5,16 @@
 // The rest is what the "slave" sends after the request. So that every run ends without waiting
 // for the answer time-out, the driver sends (expected length + 2) copies of the address byte
 // after it, which completes any frame the master has started.
+// The traffic monitor's log is attached: every exchange must leave its answer entry with the
+// master's result, and every entry (and the input itself, as a frame of either framing) must
+// decode within its bytes.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <thread>
@@ -18,6 +22,7 @@
 
 #include "fuzz_common.h"
 #include "modbus/serial_io.h"
+#include "modbus/traffic.h"
 
 using namespace kvl;
 
@@ -37,8 +42,25 @@ struct line {
     if (::symlink(::ptsname(master), link.c_str()) != 0) return;
     port.set_ports_dir(dir);
     ok = port.Open_Com(1, 6, parity_none);
+    port.set_traffic_sink(&log);
   }
+  traffic_log log;
+  std::uint64_t taken = 0;
 };
+
+void check_summary(const frame_summary& s, std::size_t size) {
+  if (s.addr < -1 || s.addr > 255 || s.func < -1 || s.func > 255) fuzz::invariant_failed("field out of a byte");
+  // A byte count is a field of the frame (a frame cut short may announce more than it holds), or
+  // for function 200 the bytes that came.
+  if (s.byte_count < -1 || s.byte_count > std::max<int>(255, static_cast<int>(size)))
+    fuzz::invariant_failed("byte count out of its field");
+  if (s.count < -1 || s.count > 65535) fuzz::invariant_failed("register count out of its field");
+}
+
+void decode_both(std::span<const std::uint8_t> bytes) {
+  for (const traffic_framing f : {traffic_framing::rtu, traffic_framing::mbtcp})
+    for (const bool request : {true, false}) check_summary(decode_frame(f, bytes, request), bytes.size());
+}
 
 line& the_line() {
   static line l;
@@ -110,6 +132,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   slave.join();
   if (rc != 0 && rc != 2 && rc != 3) fuzz::invariant_failed("unknown result code");
+  std::vector<traffic_entry> entries;
+  const auto t = l.log.take(l.taken, entries);
+  l.taken += t.lost + t.count;
+  if (entries.empty() || entries.back().kind != traffic_kind::answer || entries.back().result != l.port.last_result())
+    fuzz::invariant_failed("the exchange left no answer entry with its result");
+  for (const traffic_entry& e : entries) {
+    if (e.size > kTrafficBytes || e.size > e.total) fuzz::invariant_failed("entry size");
+    decode_both(e.data());
+    (void)hex_bytes(e.data());
+  }
+  decode_both({data, size});
   for (int i = 0; rc == 0 && op != 1 && i < count; ++i)
     if (words[static_cast<std::size_t>(i)] < -32768 || words[static_cast<std::size_t>(i)] > 32767)
       fuzz::invariant_failed("word out of 16 bits");

@@ -194,6 +194,37 @@ enum msg_id : int {
   kMsgTrendWriteFailed = 229,  // "Die Aufzeichnung wurde beendet: ..." %1 file, %2 reason, %3 rows kept
   kMsgTrendFileRemoved = 230,  // "Die Aufzeichnung wurde beendet: die Datei %1 ..." %2 rows
   kMsgTrendNoValues = 231,  // "Noch keine Messwerte: sie erscheinen, sobald ..."
+  // The traffic monitor (menu "Kommunikation"): menu item, caption, buttons, column titles.
+  kMsgTrafficMenu = 189,  // "Datenverkehr..."
+  kMsgTrafficCaption = 190,  // "Datenverkehr"
+  kMsgTrafficPause = 191,  // "Anhalten"
+  kMsgTrafficResume = 192,  // "Fortsetzen"
+  kMsgTrafficClear = 193,  // "Leeren"
+  kMsgTrafficSave = 194,  // "Speichern..."
+  kMsgTrafficTime = 195,  // "Zeit"
+  kMsgTrafficDirection = 196,  // "Richtung"
+  kMsgTrafficBytes = 197,  // "Bytes"
+  kMsgTrafficContent = 198,  // "Inhalt"
+  kMsgTrafficResult = 199,  // "Ergebnis"
+  // Directions of a row (after the arrows "→" and "←").
+  kMsgTrafficRequest = 200,  // "Anfrage"
+  kMsgTrafficAnswer = 201,  // "Antwort"
+  // How an exchange ended, and the counters of the window.
+  kMsgTrafficOk = 202,  // "ok"
+  kMsgTrafficTimeout = 203,  // "Zeitüberschreitung"
+  kMsgTrafficCrcError = 204,  // "CRC-Fehler"
+  kMsgTrafficException = 205,  // "Ausnahme"
+  kMsgTrafficDiscarded = 206,  // "verworfene Bytes"
+  kMsgTrafficPortLost = 207,  // "Schnittstelle verloren"
+  kMsgTrafficBadFrame = 208,  // "ungültiger Rahmen"
+  kMsgTrafficNotSent = 209,  // "nicht gesendet"
+  // What a frame says: %1 slave address, %2 function code; %1 first register, %2 registers;
+  // %1 exception code.
+  kMsgTrafficAddrFunc = 210,  // "Adr. %1, Fkt. %2"
+  kMsgTrafficRegs = 211,  // "Reg. %1, Anz. %2"
+  kMsgTrafficExceptionCode = 212,  // "Ausnahmecode %1"
+  // Entries the log overwrote before the window took them; %1 = their number.
+  kMsgTrafficLost = 213,  // "%1 Einträge nicht angezeigt: der Verkehr war schneller als die Anzeige"
 };
 
 }  // namespace kvl

@@ -1,6 +1,25 @@
 #include "modbus/framing.h"
 
+#include <array>
+
+#include "modbus/traffic.h"
+
 namespace kvl {
+
+namespace {
+// Reads of what waits before a request, at most: a link that never stops delivering must not
+// keep the request back (the purge discards the rest unseen).
+constexpr int kMaxWaitingReads = 16;
+}  // namespace
+
+void modbus_framing::report_waiting(byte_port& port, traffic_framing framing) {
+  std::array<std::uint8_t, 1024> buf;
+  for (int i = 0; i < kMaxWaitingReads; ++i) {
+    const int n = port.read(buf);
+    if (n <= 0) return;
+    sink_->record(traffic_kind::discarded, framing, transaction_result::ok, {buf.data(), static_cast<std::size_t>(n)});
+  }
+}
 
 transaction_result write_result(port_write w) {
   switch (w) {

@@ -12,6 +12,9 @@
 
 namespace kvl {
 
+class traffic_sink;
+enum class traffic_framing : std::uint8_t;
+
 // How a transaction ended. Callers of the transactions see only the result code
 // (result_code); the distinction is for diagnosis and for tests.
 enum class transaction_result {
@@ -58,7 +61,19 @@ class modbus_framing {
   void set_answer_timeout_ms(int ms) { answer_timeout_set_ = ms > 0 ? ms : 0; }
   int answer_timeout_setting() const { return answer_timeout_set_; }
 
+  // Reports every request, answer and discarded run of bytes to `sink` from now on (nullptr:
+  // to none, the default). Set between transactions; the sink outlives its attachment.
+  void set_traffic_sink(traffic_sink* sink) { sink_ = sink; }
+  traffic_sink* traffic() const { return sink_; }
+
  protected:
+  // With a sink: takes what waits in the port before its purge (a read that finds nothing or a
+  // lost port ends it) and reports it as discarded, so the purge that follows finds the same
+  // state of the link as without the sink.
+  void report_waiting(byte_port& port, traffic_framing framing);
+
+  traffic_sink* sink_ = nullptr;  // the traffic monitor's, or none
+
   int answer_timeout_for(const byte_port& port, int sent, int expected) const {
     return answer_timeout_set_ > 0 ? answer_timeout_set_ : port.answer_timeout_ms(sent, expected);
   }

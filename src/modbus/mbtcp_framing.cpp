@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "modbus/traffic.h"
+
 namespace kvl {
 
 namespace {
@@ -43,7 +45,10 @@ std::span<const std::uint8_t> mbtcp_framing::answer() const {
 // Starts the request on a clean stream: what waits from before (late answers) is read away. A
 // stream that broke off inside a frame, or that has ended, is connected again.
 transaction_result mbtcp_framing::prepare(byte_port& port) {
-  if (!reconnect_ && port.purge()) return transaction_result::ok;
+  if (!reconnect_) {
+    if (sink_) report_waiting(port, traffic_framing::mbtcp);
+    if (port.purge()) return transaction_result::ok;
+  }
   reconnect_ = false;
   return port.open() ? transaction_result::ok : transaction_result::no_port;
 }
@@ -62,6 +67,7 @@ transaction_result mbtcp_framing::receive(byte_port& port, int unit, int func, i
     if (w.what == port_wait::timeout) {
       // Stopped inside a frame: its rest may still come, and would be read as a header.
       if (stored_ > 0) reconnect_ = true;
+      frame_len_ = stored_;
       return transaction_result::timeout;
     }
     if (w.what == port_wait::lost) return transaction_result::port_lost;
@@ -81,14 +87,22 @@ transaction_result mbtcp_framing::receive(byte_port& port, int unit, int func, i
         if (word_at(&frame_[2]) != 0 || length < kMinLength || length > kMaxLength) {
           // No MBAP header: where the next frame starts is unknown.
           reconnect_ = true;
+          frame_len_ = stored_;
           return transaction_result::bad_frame;
         }
       }
       if (stored_ < kMbapHeaderSize || stored_ < 6 + word_at(&frame_[4])) continue;
       // A whole frame. Another transaction's (a late answer) or another unit's is read away.
       const int unit_len = stored_ - kMbapHeaderSize;
+      frame_len_ = stored_;
       stored_ = 0;
-      if (word_at(&frame_[0]) != tid_ || frame_[6] != unit) continue;
+      if (word_at(&frame_[0]) != tid_ || frame_[6] != unit) {
+        if (sink_)
+          sink_->record(traffic_kind::discarded, traffic_framing::mbtcp, transaction_result::ok,
+                        {frame_.data(), static_cast<std::size_t>(frame_len_)});
+        frame_len_ = 0;
+        continue;
+      }
       const int code = frame_[kMbapHeaderSize];
       if (unit_len == kExceptionUnitLen && code == (func | kExceptionBit)) {
         answer_size_ = unit_len;
@@ -105,6 +119,16 @@ transaction_result mbtcp_framing::receive(byte_port& port, int unit, int func, i
 
 transaction_result mbtcp_framing::exchange(byte_port& port, int addr, std::span<const std::uint8_t> pdu,
                                            int answer_len) {
+  frame_len_ = 0;
+  const transaction_result r = run_exchange(port, addr, pdu, answer_len);
+  if (sink_)
+    sink_->record(traffic_kind::answer, traffic_framing::mbtcp, r,
+                  {frame_.data(), static_cast<std::size_t>(frame_len_)});
+  return r;
+}
+
+transaction_result mbtcp_framing::run_exchange(byte_port& port, int addr, std::span<const std::uint8_t> pdu,
+                                               int answer_len) {
   answer_size_ = 0;
   stored_ = 0;
   if (!port.is_open()) return transaction_result::no_port;
@@ -118,6 +142,9 @@ transaction_result mbtcp_framing::exchange(byte_port& port, int addr, std::span<
       w != transaction_result::ok)
     return w;
   sent_ = len;
+  if (sink_)
+    sink_->record(traffic_kind::request, traffic_framing::mbtcp, transaction_result::ok,
+                  {send_buf_.data(), static_cast<std::size_t>(len)});
   return receive(port, unit, pdu[0], answer_len, monotonic_us());
 }
 

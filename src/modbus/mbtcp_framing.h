@@ -47,6 +47,7 @@ class mbtcp_framing final : public modbus_framing {
  private:
   transaction_result prepare(byte_port& port);
   transaction_result receive(byte_port& port, int unit, int func, int answer_len, long long sent_at);
+  transaction_result run_exchange(byte_port& port, int addr, std::span<const std::uint8_t> pdu, int answer_len);
 
   std::array<std::uint8_t, kMbapHeaderSize + kMaxPduSize> send_buf_{};
   // What has come of the frame being read: header and unit, up to the length its header gives.
@@ -54,6 +55,7 @@ class mbtcp_framing final : public modbus_framing {
   std::array<std::uint8_t, 1024> rec_buf_{};
   int stored_ = 0;
   int answer_size_ = 0;  // unit bytes of the accepted answer (0: none)
+  int frame_len_ = 0;  // bytes in frame_ of the frame that ended the exchange (for the traffic sink)
   int sent_ = 0;
   std::uint16_t tid_ = 0;
   bool reconnect_ = false;  // the stream broke off inside a frame: connect again before the next request

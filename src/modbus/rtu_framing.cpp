@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "modbus/crc16.h"
+#include "modbus/traffic.h"
 
 namespace kvl {
 
@@ -57,7 +58,11 @@ void rtu_framing::wait_line_quiet(byte_port& port) {
     now = w.at_us;
     if (w.what == port_wait::lost) return;  // the purge finds out
     if (w.what == port_wait::timeout) continue;
-    if (port.read(rec_buf_) <= 0) return;
+    const int n = port.read(rec_buf_);
+    if (n <= 0) return;
+    if (sink_)
+      sink_->record(traffic_kind::discarded, traffic_framing::rtu, transaction_result::ok,
+                    {rec_buf_.data(), static_cast<std::size_t>(n)});
     line_quiet_at_us_ = now + port.frame_silence_us();
   }
 }
@@ -65,6 +70,7 @@ void rtu_framing::wait_line_quiet(byte_port& port) {
 // Starts the request on a clean, quiet line: nothing waiting from before survives.
 transaction_result rtu_framing::prepare(byte_port& port) {
   wait_line_quiet(port);
+  if (sink_) report_waiting(port, traffic_framing::rtu);
   if (port.purge()) return transaction_result::ok;
   // Opened again with its settings; when that fails the port stays closed.
   return port.open() ? transaction_result::ok : transaction_result::no_port;
@@ -77,6 +83,9 @@ transaction_result rtu_framing::send(byte_port& port, int len, long long& sent_a
     return w;
   sent_ = len;
   sent_at = monotonic_us();
+  if (sink_)
+    sink_->record(traffic_kind::request, traffic_framing::rtu, transaction_result::ok,
+                  {send_buf_.data(), static_cast<std::size_t>(len)});
   // The line is busy until the frame has gone out; an answer that arrives moves this on.
   line_quiet_at_us_ = sent_at + static_cast<long long>(len) * port.char_time_us() + port.frame_silence_us();
   return transaction_result::ok;
@@ -119,7 +128,9 @@ transaction_result rtu_framing::receive(byte_port& port, int addr, int func, int
     const std::uint8_t* const end = in + n;
     while (in != end) {
       if (stored_ == 0) {  // leading bytes before the slave address are dropped
+        const std::uint8_t* const from = in;
         in = std::find(in, end, addr_byte);
+        if (sink_ && in != from) note_skipped(from, in);
         if (in == end) break;
       }
       // Up to the point where the answer is judged next: its first five bytes (an exception
@@ -137,7 +148,32 @@ transaction_result rtu_framing::receive(byte_port& port, int addr, int func, int
   }
 }
 
+void rtu_framing::note_skipped(const std::uint8_t* from, const std::uint8_t* to) {
+  const int size = static_cast<int>(skipped_.size());
+  const int at = std::min(skipped_total_, size);
+  const auto n = static_cast<int>(to - from);
+  std::copy_n(from, std::min(n, size - at), skipped_.begin() + at);
+  skipped_total_ += n;
+}
+
 transaction_result rtu_framing::exchange(byte_port& port, int addr, std::span<const std::uint8_t> pdu, int answer_len) {
+  skipped_total_ = 0;
+  const transaction_result r = run_exchange(port, addr, pdu, answer_len);
+  if (sink_) {
+    // The answer's leading bytes first, as they came; a run longer than the buffer keeps its
+    // first bytes.
+    if (skipped_total_ > 0) {
+      const int kept = std::min(skipped_total_, static_cast<int>(skipped_.size()));
+      sink_->record(traffic_kind::discarded, traffic_framing::rtu, transaction_result::ok,
+                    {skipped_.data(), static_cast<std::size_t>(kept)}, static_cast<std::size_t>(skipped_total_));
+    }
+    sink_->record(traffic_kind::answer, traffic_framing::rtu, r, {frame_.data(), static_cast<std::size_t>(stored_)});
+  }
+  return r;
+}
+
+transaction_result rtu_framing::run_exchange(byte_port& port, int addr, std::span<const std::uint8_t> pdu,
+                                             int answer_len) {
   stored_ = 0;
   if (!port.is_open()) return transaction_result::no_port;
   if (pdu.empty() || pdu.size() > static_cast<std::size_t>(kMaxPduSize) || answer_len < 1 ||

@@ -18,6 +18,7 @@
 #include <span>
 
 #include "modbus/framing.h"
+#include "modbus/traffic.h"
 
 namespace kvl {
 
@@ -39,12 +40,18 @@ class rtu_framing final : public modbus_framing {
   transaction_result send(byte_port& port, int len, long long& sent_at);
   transaction_result receive(byte_port& port, int addr, int func, int expected_len, long long sent_at);
   bool exception_answer(byte_port& port, int func, bool more_read, long long& now);
+  transaction_result run_exchange(byte_port& port, int addr, std::span<const std::uint8_t> pdu, int answer_len);
+  // With a traffic sink: bytes before the slave address of the answer, dropped (the first
+  // kTrafficBytes kept, all counted), reported with the answer.
+  void note_skipped(const std::uint8_t* from, const std::uint8_t* to);
 
   std::array<std::uint8_t, kModBufSize> send_buf_{};
   std::array<std::uint8_t, kModBufSize> frame_{};  // the answer as stored (from the address on)
   std::array<std::uint8_t, kModBufSize> rec_buf_{};
   int stored_ = 0;
   int sent_ = 0;
+  std::array<std::uint8_t, kTrafficBytes> skipped_{};
+  int skipped_total_ = 0;
   // When the line may carry the next request: the last byte received, or the estimated end of
   // the last request on the line, plus the frame silence.
   long long line_quiet_at_us_ = 0;

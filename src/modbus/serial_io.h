@@ -140,6 +140,14 @@ class TModbSerial {
   // `expected` bytes, whatever the setting above.
   int own_answer_timeout_ms(int sent, int expected) const { return port_->answer_timeout_ms(sent, expected); }
 
+  // The traffic monitor: every request, answer and discarded run of bytes of the transactions
+  // (either framing) goes to `sink` from now on; nullptr detaches it. Set between transactions.
+  void set_traffic_sink(traffic_sink* sink) {
+    framing_.set_traffic_sink(sink);
+    mbtcp_.set_traffic_sink(sink);
+  }
+  traffic_sink* traffic() const { return framing_.traffic(); }
+
   // ---- properties ----
   int max_baud_index() const { return max_baud_idx; }
   bool is_open() const { return port_->is_open(); }

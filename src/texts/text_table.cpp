@@ -985,6 +985,33 @@ constexpr t_lbl_row kExtraRows[] = {
     /* 726 */
     {"mesage_text_231", 6, kMsgTrendNoValues, 0,
      "Noch keine Messwerte: sie erscheinen, sobald das Programm online mit dem Gerät verbunden ist.", kRowAll},
+    /* 727 */ {"mesage_text_189", 6, kMsgTrafficMenu, 0, "Datenverkehr...", kRowAll},
+    /* 728 */ {"mesage_text_190", 6, kMsgTrafficCaption, 0, "Datenverkehr", kRowAll},
+    /* 729 */ {"mesage_text_191", 6, kMsgTrafficPause, 0, "Anhalten", kRowAll},
+    /* 730 */ {"mesage_text_192", 6, kMsgTrafficResume, 0, "Fortsetzen", kRowAll},
+    /* 731 */ {"mesage_text_193", 6, kMsgTrafficClear, 0, "Leeren", kRowAll},
+    /* 732 */ {"mesage_text_194", 6, kMsgTrafficSave, 0, "Speichern...", kRowAll},
+    /* 733 */ {"mesage_text_195", 6, kMsgTrafficTime, 0, "Zeit", kRowAll},
+    /* 734 */ {"mesage_text_196", 6, kMsgTrafficDirection, 0, "Richtung", kRowAll},
+    /* 735 */ {"mesage_text_197", 6, kMsgTrafficBytes, 0, "Bytes", kRowAll},
+    /* 736 */ {"mesage_text_198", 6, kMsgTrafficContent, 0, "Inhalt", kRowAll},
+    /* 737 */ {"mesage_text_199", 6, kMsgTrafficResult, 0, "Ergebnis", kRowAll},
+    /* 738 */ {"mesage_text_200", 6, kMsgTrafficRequest, 0, "Anfrage", kRowAll},
+    /* 739 */ {"mesage_text_201", 6, kMsgTrafficAnswer, 0, "Antwort", kRowAll},
+    /* 740 */ {"mesage_text_202", 6, kMsgTrafficOk, 0, "ok", kRowAll},
+    /* 741 */ {"mesage_text_203", 6, kMsgTrafficTimeout, 0, "Zeitüberschreitung", kRowAll},
+    /* 742 */ {"mesage_text_204", 6, kMsgTrafficCrcError, 0, "CRC-Fehler", kRowAll},
+    /* 743 */ {"mesage_text_205", 6, kMsgTrafficException, 0, "Ausnahme", kRowAll},
+    /* 744 */ {"mesage_text_206", 6, kMsgTrafficDiscarded, 0, "verworfene Bytes", kRowAll},
+    /* 745 */ {"mesage_text_207", 6, kMsgTrafficPortLost, 0, "Schnittstelle verloren", kRowAll},
+    /* 746 */ {"mesage_text_208", 6, kMsgTrafficBadFrame, 0, "ungültiger Rahmen", kRowAll},
+    /* 747 */ {"mesage_text_209", 6, kMsgTrafficNotSent, 0, "nicht gesendet", kRowAll},
+    /* 748 */ {"mesage_text_210", 6, kMsgTrafficAddrFunc, 0, "Adr. %1, Fkt. %2", kRowAll},
+    /* 749 */ {"mesage_text_211", 6, kMsgTrafficRegs, 0, "Reg. %1, Anz. %2", kRowAll},
+    /* 750 */ {"mesage_text_212", 6, kMsgTrafficExceptionCode, 0, "Ausnahmecode %1", kRowAll},
+    /* 751 */
+    {"mesage_text_213", 6, kMsgTrafficLost, 0, "%1 Einträge nicht angezeigt: der Verkehr war schneller als die Anzeige",
+     kRowAll},
 };
 
 static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");

@@ -339,6 +339,7 @@ void TMain_Form::apply_main_menu_texts() {
   if (auto* a = ctl<QAction>(QStringLiteral("menm_net_ports"))) a->setText(msg_text(kMsgNetPortsMenu));
   if (auto* a = ctl<QAction>(QStringLiteral("menm_report"))) a->setText(msg_text(kMsgReportMenu));
   if (auto* a = ctl<QAction>(QStringLiteral("menm_trend"))) a->setText(msg_text(kMsgTrendMenu));
+  if (auto* a = ctl<QAction>(QStringLiteral("menm_traffic"))) a->setText(msg_text(kMsgTrafficMenu));
 }
 
 namespace {
@@ -472,6 +473,7 @@ void TMain_Form::connect_handlers() {
   on_menu("menm_connected", &TMain_Form::menm_connectedClick);
   on_menu("menm_net_ports", &TMain_Form::menm_net_portsClick);
   on_menu("menm_trend", &TMain_Form::menm_trendClick);
+  on_menu("menm_traffic", &TMain_Form::menm_trafficClick);
   on_menu("menm_enter_pass", &TMain_Form::menm_enter_passClick);
   on_menu("menm_about", &TMain_Form::menm_aboutClick);
   for (const char* n : {"menm_set_pass_1", "menm_set_pass_2"})

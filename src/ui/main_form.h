@@ -174,6 +174,7 @@ class TMain_Form : public QWidget {
   void menm_connectedClick();
   void menm_net_portsClick();
   void menm_trendClick();
+  void menm_trafficClick();
   void menm_enter_passClick();
   void menm_set_pass_1Click(QAction* item);
   void menm_aboutClick();

@@ -15,6 +15,7 @@
 #include "ui/form_state_ui.h"
 #include "ui/main_form.h"
 #include "ui/net_port_dlg.h"
+#include "ui/traffic_window.h"
 
 namespace kvl {
 
@@ -112,6 +113,13 @@ void TMain_Form::menm_net_portsClick() {
   if (!edit_network_ports()) return;
   fill_com_list();  // the ports added, without the ones removed, and the port now selected
   update_comm_commands();
+}
+
+void TMain_Form::menm_trafficClick() {
+  Ttraffic_window& w = traffic_window(this);
+  w.show();
+  w.raise();
+  w.activateWindow();
 }
 
 void TMain_Form::cmb_mod_addrClick() {

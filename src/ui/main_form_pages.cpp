@@ -400,6 +400,7 @@ void TMain_Form::build_menus() {
   item(comm, "menm_trend");  // caption from the program (apply_main_menu_texts)
   comm->addSeparator();
   item(comm, "menm_net_ports");  // caption from the program (apply_main_menu_texts)
+  item(comm, "menm_traffic");  // caption from the program (apply_main_menu_texts)
   men_main_->addMenu(comm);
 
   QMenu* access = sub_menu(men_main_, "menm_access");

@@ -179,7 +179,7 @@ TEST_F(NetPortsUi, AddedPortIsInTheBoxSelectedAndSaved) {
   QStringList items;
   for (QAction* a : comm->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
   EXPECT_EQ(items, (QStringList{"menm_dev_read", "menm_prog_param", "-", "menm_prog_cal", "-", "menm_connected",
-                                "menm_trend", "-", "menm_net_ports"}));
+                                "menm_trend", "-", "menm_net_ports", "menm_traffic"}));
   EXPECT_EQ(form().ctl<QAction>("menm_net_ports")->text(), QString::fromUtf8("Netzwerkanschlüsse..."));
   const QStringList serial = box_items();
 
