@@ -939,6 +939,31 @@ constexpr t_lbl_row kExtraRows[] = {
     /* 688 */
     {"mesage_text_148", 6, kMsgNetTableFull, 0, "Es können höchstens %1 Netzwerkanschlüsse eingerichtet werden.",
      kRowAll},
+    /* 689 */ {"mesage_text_149", 6, kMsgCmpSaveCaption, 0, "Vergleich als CSV speichern", kRowAll},
+    /* 690 */ {"mesage_text_150", 6, kMsgCmpFileMenu, 0, "Vergleichen mit Datei...", kRowAll},
+    /* 691 */ {"mesage_text_151", 6, kMsgCmpDeviceMenu, 0, "Vergleichen mit Gerät", kRowAll},
+    /* 692 */ {"mesage_text_152", 6, kMsgCmpRestoreMenu, 0, "Vergleichen mit Wiederherstellungspunkt", kRowAll},
+    /* 693 */ {"mesage_text_153", 6, kMsgCmpCaption, 0, "Vergleich", kRowAll},
+    /* 694 */ {"mesage_text_154", 6, kMsgCmpParam, 0, "Parameter", kRowAll},
+    /* 695 */ {"mesage_text_155", 6, kMsgCmpWindow, 0, "Fenster", kRowAll},
+    /* 696 */ {"mesage_text_156", 6, kMsgCmpFile, 0, "Datei %1", kRowAll},
+    /* 697 */ {"mesage_text_157", 6, kMsgCmpDevice, 0, "Gerät", kRowAll},
+    /* 698 */ {"mesage_text_158", 6, kMsgCmpRestorePoint, 0, "Wiederherstellungspunkt", kRowAll},
+    /* 699 */ {"mesage_text_159", 6, kMsgCmpCountMany, 0, "%1 Parameter unterscheiden sich.", kRowAll},
+    /* 700 */ {"mesage_text_160", 6, kMsgCmpCountOne, 0, "1 Parameter unterscheidet sich.", kRowAll},
+    /* 701 */ {"mesage_text_161", 6, kMsgCmpEqual, 0, "Die Parametersätze sind gleich.", kRowAll},
+    /* 702 */ {"mesage_text_162", 6, kMsgCmpSaveCsv, 0, "Als CSV speichern...", kRowAll},
+    /* 703 */ {"mesage_text_163", 6, kMsgCmpClose, 0, "Schließen", kRowAll},
+    /* 704 */ {"mesage_text_164", 6, kMsgCmpMissing, 0, "(nicht vorhanden)", kRowAll},
+    /* 705 */ {"mesage_text_165", 6, kMsgCmpTopPage, 0, "Gerätedaten", kRowAll},
+    /* 706 */
+    {"mesage_text_166", 6, kMsgCmpNoRestorePoint, 0,
+     "Für den %1 mit der Seriennummer %2 gibt es keinen Wiederherstellungspunkt. Er entsteht beim ersten Auslesen des Geräts.",
+     kRowAll},
+    /* 707 */
+    {"mesage_text_167", 6, kMsgCmpNoSerial, 0,
+     "Der Parametersatz im Fenster hat keine Seriennummer; ohne sie gibt es keinen Wiederherstellungspunkt.", kRowAll},
+    /* 708 */ {"mesage_text_168", 6, kMsgCmpPage, 0, "Seite", kRowAll},
 };
 
 static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");

@@ -18,7 +18,7 @@
 namespace kvl {
 
 constexpr int kTextRows = 640;  // rows a language pack carries
-constexpr int kExtraTextRows = 49;  // rows 640 .. 688, German only
+constexpr int kExtraTextRows = 69;  // rows 640 .. 708, German only
 constexpr int kAllTextRows = kTextRows + kExtraTextRows;
 
 // What a row of the text table is for.

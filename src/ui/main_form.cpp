@@ -31,6 +31,7 @@
 #include "core/conversions.h"
 #include "core/user_messages.h"
 #include "texts/text_table.h"
+#include "ui/compare_window.h"
 #include "ui/text_walkers.h"
 
 namespace kvl {
@@ -147,6 +148,7 @@ TMain_Form::TMain_Form(QWidget* parent) : QWidget(parent) {
 
 TMain_Form::~TMain_Form() {
   if (Main_Form == this) Main_Form = nullptr;
+  close_compare_window();
 }
 
 QLabel* TMain_Form::status_panel(int i) const { return (i >= 0 && i < 3) ? stb_panels_[i] : nullptr; }
@@ -315,10 +317,12 @@ bool TMain_Form::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMain_Form::closeEvent(QCloseEvent* event) {
-  if (FormClose())
+  if (FormClose()) {
     event->accept();
-  else
+    close_compare_window();  // it shows this window's set; it goes with it
+  } else {
     event->ignore();
+  }
 }
 
 void TMain_Form::resizeEvent(QResizeEvent* event) {
@@ -335,6 +339,11 @@ void TMain_Form::apply_main_menu_texts() {
   apply_menu_texts(men_main_, kWinMain);
   // An item added after the language pack format was fixed: its caption is an added text.
   if (auto* a = ctl<QAction>(QStringLiteral("menm_net_ports"))) a->setText(msg_text(kMsgNetPortsMenu));
+  const std::pair<const char*, int> added[] = {{"menm_cmp_file", kMsgCmpFileMenu},
+                                               {"menm_cmp_device", kMsgCmpDeviceMenu},
+                                               {"menm_cmp_restore", kMsgCmpRestoreMenu}};
+  for (const auto& [name, msg] : added)
+    if (auto* a = ctl<QAction>(QString::fromLatin1(name))) a->setText(msg_text(msg));
 }
 
 namespace {
@@ -460,6 +469,9 @@ void TMain_Form::connect_handlers() {
   on_menu("menm_save", &TMain_Form::menm_saveClick);
   on_menu("menm_export", &TMain_Form::menm_exportClick);
   on_menu("menm_restore", &TMain_Form::menm_restoreClick);
+  on_menu("menm_cmp_file", &TMain_Form::menm_cmp_fileClick);
+  on_menu("menm_cmp_device", &TMain_Form::menm_cmp_deviceClick);
+  on_menu("menm_cmp_restore", &TMain_Form::menm_cmp_restoreClick);
   on_menu("menm_exit", &TMain_Form::menm_exitClick);
   on_menu("menm_dev_read", &TMain_Form::menm_dev_readClick);
   on_menu("menm_prog_param", &TMain_Form::menm_prog_paramClick);
