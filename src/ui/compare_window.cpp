@@ -77,7 +77,8 @@ Tcompare_window::Tcompare_window(QWidget* parent) : QWidget(parent, Qt::Window) 
 
   connect(cmd_cmp_csv, &QPushButton::clicked, this, &Tcompare_window::cmd_cmp_csvClick);
   connect(cmd_cmp_close, &QPushButton::clicked, this, &QWidget::close);
-  connect(tre_cmp_diffs, &QTreeWidget::itemDoubleClicked, this,
+  // A double-click, or Return on the row chosen with the keys.
+  connect(tre_cmp_diffs, &QTreeWidget::itemActivated, this,
           [this](QTreeWidgetItem* item, int) { tre_cmp_diffsDblClick(item); });
 }
 
@@ -87,12 +88,12 @@ QString Tcompare_window::summary_text(std::size_t count) {
   return msg_text(kMsgCmpCountMany).arg(count);
 }
 
-t_diff_texts Tcompare_window::table_texts() const {
+t_diff_texts compare_table_texts(const QString& other) {
   t_diff_texts t;
   t.page_title = msg_text(kMsgCmpPage);
   t.param_title = msg_text(kMsgCmpParam);
   t.a_title = msg_text(kMsgCmpWindow);
-  t.b_title = other_;
+  t.b_title = other;
   t.top_page = msg_text(kMsgCmpTopPage);
   t.missing = msg_text(kMsgCmpMissing);
   return t;
@@ -120,6 +121,9 @@ void Tcompare_window::show_diffs(const std::vector<t_param_diff>& diffs, const Q
     }
   }
   tre_cmp_diffs->expandAll();
+  // The keyboard starts on the first parameter, so Return leads to its field.
+  if (QTreeWidgetItem* first = tre_cmp_diffs->topLevelItem(0)) tre_cmp_diffs->setCurrentItem(first->child(0));
+  tre_cmp_diffs->setFocus();
   cmd_cmp_csv->setEnabled(!diffs.empty());
 }
 

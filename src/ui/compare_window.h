@@ -2,8 +2,8 @@
 // The compare window: the parameters in which the main window's set differs from another set (a
 // configuration file, the connected device, the device's restore point), by page, with both
 // values as the pages show them. Not modal; the main window stays usable beside it. A
-// double-click on a parameter asks the main window to show its field; the list can be saved as
-// separated values.
+// double-click on a parameter (or Return on it) asks the main window to show its field; the list
+// can be saved as separated values.
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -16,6 +16,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kvl {
+
+// The texts of the table when the other set is named `other`: column titles, the page of the
+// lines above the first page, a missing value.
+t_diff_texts compare_table_texts(const QString& other);
 
 class Tcompare_window : public QWidget {
   Q_OBJECT
@@ -31,9 +35,7 @@ class Tcompare_window : public QWidget {
   // x.vaq", "Gerät", ...): the list, the column titles, the summary line and the caption.
   void show_diffs(const std::vector<t_param_diff>& diffs, const QString& other);
   const std::vector<t_param_diff>& diffs() const { return diffs_; }
-  // The texts of the table for the set shown (column titles, page of the lines above the first
-  // page, a missing value).
-  t_diff_texts table_texts() const;
+  t_diff_texts table_texts() const { return compare_table_texts(other_); }
 
   // The line that says how many parameters differ.
   static QString summary_text(std::size_t count);

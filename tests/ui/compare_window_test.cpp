@@ -195,12 +195,19 @@ TEST_F(CompareWindow, ThreeValuesEditedInTheWindowAgainstTheLoadedFile) {
   // A double-click on the alarm value shows its page and puts the keyboard into its field.
   form().select_page(QStringLiteral("tab_inp_vaq"));
   QTreeWidget* t = w->tre_cmp_diffs;
+  EXPECT_EQ(t->currentItem(), t->topLevelItem(0)->child(0));
   const QTreeWidgetItem* alarm = t->topLevelItem(2)->child(0);
   const QPoint at = t->visualItemRect(alarm).center();
   QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, at);
   EXPECT_EQ(form().pg_main()->currentWidget()->objectName(), "tab_alarms");
   EXPECT_EQ(form().focusWidget(), form().ctl<QWidget>("txt_al1_val"));
+  // Return on the row chosen with the keys does the same; the list starts on its first parameter.
+  form().select_page(QStringLiteral("tab_inp_vaq"));
+  t->setCurrentItem(t->topLevelItem(0)->child(0));
+  QTest::keyClick(t, Qt::Key_Return);
+  EXPECT_EQ(form().pg_main()->currentWidget()->objectName(), "tab_kennung");
+  EXPECT_EQ(form().focusWidget(), form().ctl<QWidget>("txt_dev_tag"));
   // A double-click on a page row leads nowhere.
   EXPECT_TRUE(Tcompare_window::row_control(t->topLevelItem(0)).isEmpty());
 }
