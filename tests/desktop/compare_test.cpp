@@ -117,8 +117,6 @@ TEST_F(DesktopTest, CompareWithAFileListsTheThreeDifferencesAndLeadsToTheField) 
   compare_reference ref(diffs, QStringLiteral("Datei anlage.vaq"));
   ref.resize(cmp->rect.size());
   snapshot("compare_window");
-  const QImage shot = screen().copy(cmp->rect);
-  if (const char* dir = std::getenv("KVL_COMPARE_SHOT"); dir && *dir) shot.save(QString::fromLocal8Bit(dir));
 
   // "Als CSV speichern...", clicked; the name typed into the save dialog.
   const QString csv = files.filePath(QStringLiteral("unterschiede.csv"));
