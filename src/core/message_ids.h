@@ -172,7 +172,7 @@ enum msg_id : int {
   kMsgCmpMissing = 164,  // "(nicht vorhanden)"
   kMsgCmpTopPage = 165,  // "Gerätedaten": the lines above the first page
   kMsgCmpNoRestorePoint = 166,  // "Für den %1 mit der Seriennummer %2 gibt es keinen ..."
-  kMsgCmpNoSerial = 167,  // "Der Parametersatz im Fenster hat keine Seriennummer ..."
+  kMsgCmpNoSerial = 167,  // "Der Parametersatz im Fenster hat keine Seriennummer; ..."
   kMsgCmpPage = 168,  // "Seite" (column of the saved list)
 };
 

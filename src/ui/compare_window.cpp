@@ -24,9 +24,8 @@ constexpr int kParamColumnWidth = 340;
 constexpr int kValueColumnWidth = 190;
 constexpr int kControlRole = Qt::UserRole;
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
+QPushButton* button(QWidget* parent, const char* name) {
   auto* b = make_named<QPushButton>(parent, name);
-  b->setText(text);
   b->setMinimumSize(150, 31);
   b->setAutoDefault(false);
   return b;
@@ -60,8 +59,8 @@ Tcompare_window::Tcompare_window(QWidget* parent) : QWidget(parent, Qt::Window) 
   tre_cmp_diffs->setColumnWidth(0, kParamColumnWidth);
   tre_cmp_diffs->setColumnWidth(1, kValueColumnWidth);
 
-  cmd_cmp_csv = button(this, "cmd_cmp_csv", msg_text(kMsgCmpSaveCsv));
-  cmd_cmp_close = button(this, "cmd_cmp_close", msg_text(kMsgCmpClose));
+  cmd_cmp_csv = button(this, "cmd_cmp_csv");
+  cmd_cmp_close = button(this, "cmd_cmp_close");
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(cmd_cmp_csv);
@@ -105,6 +104,8 @@ void Tcompare_window::show_diffs(const std::vector<t_param_diff>& diffs, const Q
   const t_diff_texts t = table_texts();
   setWindowTitle(msg_text(kMsgCmpCaption) + QStringLiteral(": ") + t.a_title + QStringLiteral(" / ") + other);
   lbl_cmp_summary->setText(summary_text(diffs.size()));
+  cmd_cmp_csv->setText(msg_text(kMsgCmpSaveCsv));  // in the language chosen now
+  cmd_cmp_close->setText(msg_text(kMsgCmpClose));
   tre_cmp_diffs->clear();
   tre_cmp_diffs->setHeaderLabels({t.param_title, t.a_title, t.b_title});
   for (const t_diff_group& g : group_by_page(diffs)) {
@@ -118,6 +119,7 @@ void Tcompare_window::show_diffs(const std::vector<t_param_diff>& diffs, const Q
       auto* row = new QTreeWidgetItem(page, {caption_on_page(d), side_value(d.a, t), side_value(d.b, t)});
       row->setData(0, kControlRole, d.control);
       row->setToolTip(0, d.section.isEmpty() ? d.caption : d.section + QStringLiteral(" / ") + d.caption);
+      for (int c : {1, 2}) row->setToolTip(c, row->text(c));  // a long text the column cuts
     }
   }
   tre_cmp_diffs->expandAll();
