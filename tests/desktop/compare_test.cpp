@@ -157,6 +157,21 @@ TEST_F(DesktopTest, CompareWithAFileListsTheThreeDifferencesAndLeadsToTheField) 
       << "the main window does not get the keyboard; screen: " << snapshot("main_not_active");
   EXPECT_TRUE(shows_page(QStringLiteral("tab_alarms")));
   snapshot("main_window_on_the_alarm_page");
+
+  // Back in the list: the tag chosen with a click and opened with Return; then Escape closes it.
+  const auto tag = ref.row_of(QStringLiteral("txt_dev_tag"));
+  ASSERT_TRUE(tag);
+  ASSERT_TRUE(x_.click(cmp->rect.topLeft() + *tag));
+  ASSERT_TRUE(wait_for([&] { return x_.active_window() == cmp->id; }, 5000)) << snapshot("compare_not_active");
+  ASSERT_TRUE(keys({"Return"}));
+  EXPECT_TRUE(wait_for([&] { return x_.active_window() == main_.id; }, 5000)) << snapshot("main_not_active_2");
+  EXPECT_TRUE(shows_page(QStringLiteral("tab_kennung"))) << "Return on a row does not lead to its page";
+  // Another cell of the row: under openbox a click at the very spot of the previous one, after
+  // the keyboard took the focus away, did not activate the window; a user's pointer moves between.
+  ASSERT_TRUE(x_.click(cmp->rect.topLeft() + *tag + QPoint(250, 0)));
+  ASSERT_TRUE(wait_for([&] { return x_.active_window() == cmp->id; }, 5000)) << snapshot("compare_not_active_2");
+  ASSERT_TRUE(keys({"Escape"}));
+  EXPECT_TRUE(wait_no_dialog()) << "Escape does not close the compare window; screen: " << snapshot("still_open");
 }
 
 }  // namespace
