@@ -225,6 +225,27 @@ enum msg_id : int {
   kMsgTrafficExceptionCode = 212,  // "Ausnahmecode %1"
   // Entries the log overwrote before the window took them; %1 = their number.
   kMsgTrafficLost = 213,  // "%1 Einträge nicht angezeigt: der Verkehr war schneller als die Anzeige"
+  // The comparison of the window's set with a file, the device or the restore point.
+  kMsgCmpSaveCaption = 149,  // "Vergleich als CSV speichern" (title of the save dialog)
+  kMsgCmpFileMenu = 150,  // "Vergleichen mit Datei..."
+  kMsgCmpDeviceMenu = 151,  // "Vergleichen mit Gerät"
+  kMsgCmpRestoreMenu = 152,  // "Vergleichen mit Wiederherstellungspunkt"
+  kMsgCmpCaption = 153,  // "Vergleich"
+  kMsgCmpParam = 154,  // "Parameter" (column)
+  kMsgCmpWindow = 155,  // "Fenster" (column: the set in the main window)
+  kMsgCmpFile = 156,  // "Datei %1" (column: %1 = file name)
+  kMsgCmpDevice = 157,  // "Gerät" (column)
+  kMsgCmpRestorePoint = 158,  // "Wiederherstellungspunkt" (column)
+  kMsgCmpCountMany = 159,  // "%1 Parameter unterscheiden sich."
+  kMsgCmpCountOne = 160,  // "1 Parameter unterscheidet sich."
+  kMsgCmpEqual = 161,  // "Die Parametersätze sind gleich."
+  kMsgCmpSaveCsv = 162,  // "Als CSV speichern..."
+  kMsgCmpClose = 163,  // "Schließen"
+  kMsgCmpMissing = 164,  // "(nicht vorhanden)"
+  kMsgCmpTopPage = 165,  // "Gerätedaten": the lines above the first page
+  kMsgCmpNoRestorePoint = 166,  // "Für den %1 mit der Seriennummer %2 gibt es keinen ..."
+  kMsgCmpNoSerial = 167,  // "Der Parametersatz im Fenster hat keine Seriennummer; ..."
+  kMsgCmpPage = 168,  // "Seite" (column of the saved list)
 };
 
 }  // namespace kvl

@@ -12,6 +12,7 @@
 #include "modbus/serial_io.h"
 #include "storage/config_file.h"
 #include "storage/restore_file.h"
+#include "storage/set_view.h"
 #include "texts/text_table.h"
 
 namespace kvl {
@@ -113,6 +114,13 @@ int check_device_model() {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+// The parameter block of a model and the description.
+bool read_set_regs(TModbSerial& port, reg_image& img, int n) {
+  return read_regs(port, img, kParamBase, n, kParamReadChunk) && read_description(port, img);
+}
+}  // namespace
+
 bool read_param_regs(TModbSerial& port, bool to_online) {
   const int n = param_count();
   if (to_online) return read_regs(port, ol_regs, kParamBase, n, kParamReadChunk);
@@ -120,8 +128,7 @@ bool read_param_regs(TModbSerial& port, bool to_online) {
   // The set is read into a copy and taken over only when it is complete, so that a broken
   // connection never leaves a mix of two parameter sets in the edited image.
   auto scratch = std::make_unique<reg_image>(dev_regs);
-  if (!read_regs(port, *scratch, kParamBase, n, kParamReadChunk)) return false;
-  if (!read_description(port, *scratch)) return false;
+  if (!read_set_regs(port, *scratch, n)) return false;
 
   dev_regs = *scratch;
   common_setup.cfg_loaded = true;
@@ -167,6 +174,43 @@ read_outcome read_device() {
   set_busy_cursor(false);
   calc_param_crc();
   return out;
+}
+
+read_outcome read_device_set(t_param_set& out) {
+  if (!begin_device_access()) return read_outcome::busy;
+  set_busy_cursor(true);
+
+  TModbSerial& port = modb_serial;
+  auto img = std::make_unique<reg_image>();  // identification block and set of the device alone
+  img->fill(0);
+  read_outcome res = read_outcome::ok;
+  if (!port.setup_port(common_setup.com_num, 2, parity_even)) {
+    res = read_outcome::no_port;
+    device_error(port_failure_text(port));
+  } else if (port.get_mod_regs(common_setup.mod_addr, 0, kIdentRegCount, &(*img)[0]) != 0) {
+    res = read_outcome::no_answer;
+    device_error(no_answer_text(port, common_setup.mod_addr));
+  } else if (const t_model_check c = assess_device_model(*img, common_setup.dev_mode, common_setup.aout_mode);
+             c.result != 0) {
+    // The status panel says why, as after a read.
+    res = c.result == 1 ? read_outcome::unknown_device : read_outcome::bad_firmware;
+    status_text(1, msg_text(c.result == 1 ? kMsgDeviceUnknown : kMsgFirmwareUnsupported));
+  } else if (!read_set_regs(port, *img, param_count(model_index_of(c.dev_mode)))) {
+    res = read_outcome::read_failed;
+    device_error(msg_text(kMsgReadError));
+  } else {
+    status_text(1, QString());
+    out.regs = *img;
+    out.dev_mode = c.dev_mode;
+    out.aout_mode = c.aout_mode;
+    out.fw = (*img)[4];  // as a read keeps it (ol_regs[4])
+    out.comment = decode_description(*img);
+  }
+
+  set_poll_timer(true);
+  port.close_com();
+  set_busy_cursor(false);
+  return res;
 }
 
 }  // namespace kvl

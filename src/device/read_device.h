@@ -8,6 +8,7 @@
 namespace kvl {
 
 class TModbSerial;
+struct t_param_set;
 
 // Largest function-3 request for the parameter block / for the description text.
 constexpr int kParamReadChunk = 125;
@@ -75,5 +76,13 @@ enum class read_outcome {
 // registers; a read followed by a read therefore never asks about unsaved changes. The port is
 // closed before any message shows.
 read_outcome read_device();
+
+// The set of the device at the selected port and address, read for a comparison without taking
+// it over: the requests, checks and error messages of read_device (polling stopped and
+// restarted, the port closed before a message shows), but the program's set, the identification
+// shown and the on-line image stay as they are, nothing is asked and no restore point is written.
+// `out` gets the device's model, output mode, firmware version, parameter block and
+// description when the result is ok.
+read_outcome read_device_set(t_param_set& out);
 
 }  // namespace kvl

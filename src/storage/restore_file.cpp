@@ -6,6 +6,7 @@
 #include "core/device_model.h"
 #include "core/user_messages.h"
 #include "storage/config_file.h"
+#include "storage/set_view.h"
 #include "storage/work_dir.h"
 #include "texts/text_table.h"
 
@@ -52,6 +53,25 @@ void save_restore_point() {
   }
   write_work_file(name, param_block_text());
   set_menu(false);
+}
+
+std::unique_ptr<t_param_set> restore_point_set() {
+  const QString sn = restore_serial_number();
+  if (sn.isEmpty()) {
+    dlg_error(msg_text(kMsgCmpNoSerial));
+    return nullptr;
+  }
+  const QString dev_type = dev_type_caption();
+  const QString name = restore_file_name(dev_type, sn);
+  if (!work_file_exists(name)) {
+    dlg_error(msg_text(kMsgCmpNoRestorePoint).arg(dev_type.trimmed(), sn));
+    return nullptr;
+  }
+  const QString block = read_work_file(name);
+  const std::unique_ptr<t_param_set> now = current_param_set();
+  const param_set_scope keep(*now);
+  if (!parse_param_block(block)) return nullptr;
+  return current_param_set();
 }
 
 bool restore_parameters_logic() {

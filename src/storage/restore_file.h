@@ -3,8 +3,11 @@
 // file per model name and serial number.
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace kvl {
+
+struct t_param_set;
 
 // The window side: the caption of the device type panel and the enabled state of the menu
 // item menm_restore. Until the window installs its own, the dev_tab name of the current model
@@ -29,6 +32,11 @@ QString restore_file_name(const QString& dev_type, const QString& ser_num);
 // writes the restore file of this device when it does not exist yet (and disables the menu
 // item), otherwise enables the menu item. A blank serial number does nothing.
 void save_restore_point();
+
+// The set the restore command would bring back, read without taking it over: the program's set
+// with the parameter block of its restore point. nullptr, after a message, when the set has no
+// serial number or there is no restore point for it (or its block does not read).
+std::unique_ptr<t_param_set> restore_point_set();
 
 // Logic of the restore command without the window refresh: asks about unsaved changes, reads
 // the restore file (text 65 when there is none) and takes it over (text 53). True when the

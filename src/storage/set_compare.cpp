@@ -4,6 +4,8 @@
 #include <QSet>
 #include <algorithm>
 
+#include "storage/export_file.h"
+
 namespace kvl {
 
 namespace {
@@ -52,6 +54,8 @@ std::vector<t_set_param> set_params(const std::vector<t_view_line>& lines) {
         p.section = l.section;
         p.caption = l.cells[0] + QStringLiteral(" / ") + column_caption.value(stem, stem);
         p.value = l.cells[i];
+        p.control = l.names[i];
+        p.page = l.page;
         add(std::move(p));
       }
       continue;
@@ -61,6 +65,8 @@ std::vector<t_set_param> set_params(const std::vector<t_view_line>& lines) {
     p.caption = l.cells[0];
     p.value = l.cells[1];
     if (l.cells.size() > 2) p.unit = l.cells[2];
+    p.control = second;
+    p.page = l.page;
     add(std::move(p));
   }
   return out;
@@ -76,19 +82,70 @@ std::vector<t_param_diff> compare_params(const std::vector<t_set_param>& a, cons
     in_a.insert(key);
     const t_set_param* q = in_b.value(key, nullptr);
     if (q && q->shown() == p.shown()) continue;
-    t_param_diff d{p.section, p.caption, p, std::nullopt};
+    t_param_diff d{p.section, p.caption, p, std::nullopt, p.control, p.page};
     if (q) d.b = *q;
     out.push_back(std::move(d));
   }
   for (const t_set_param& q : b) {
     if (in_a.contains(key_of(q.section, q.caption))) continue;
-    out.push_back(t_param_diff{q.section, q.caption, std::nullopt, q});
+    out.push_back(t_param_diff{q.section, q.caption, std::nullopt, q, q.control, q.page});
   }
   return out;
 }
 
 std::vector<t_param_diff> compare_sets(const t_param_set& a, const t_param_set& b) {
   return compare_params(set_params(set_view_lines(a)), set_params(set_view_lines(b)));
+}
+
+bool follows_others(const t_param_diff& d) { return d.control == QLatin1String("pnl_param_crc"); }
+
+std::vector<t_param_diff> without_followers(std::vector<t_param_diff> diffs) {
+  std::erase_if(diffs, follows_others);
+  return diffs;
+}
+
+QString caption_on_page(const t_param_diff& d) {
+  const QString sep = QStringLiteral(" / ");
+  QString group = d.section;
+  if (!d.page.isEmpty()) {
+    if (group == d.page)
+      group.clear();
+    else if (group.startsWith(d.page + sep))
+      group = group.mid(d.page.size() + sep.size());
+  }
+  return group.isEmpty() ? d.caption : group + sep + d.caption;
+}
+
+std::vector<t_diff_group> group_by_page(const std::vector<t_param_diff>& diffs) {
+  std::vector<t_diff_group> out;
+  QHash<QString, std::size_t> index;
+  for (const t_param_diff& d : diffs) {
+    const auto it = index.constFind(d.page);
+    if (it == index.constEnd()) {
+      index.insert(d.page, out.size());
+      out.push_back(t_diff_group{d.page, {d}});
+    } else {
+      out[*it].diffs.push_back(d);
+    }
+  }
+  return out;
+}
+
+QString side_value(const std::optional<t_set_param>& p, const t_diff_texts& t) { return p ? p->shown() : t.missing; }
+
+QString diff_table_text(const std::vector<t_param_diff>& diffs, const t_diff_texts& t, QChar list_sep) {
+  auto line = [list_sep](const QStringList& cells) {
+    QStringList out;
+    for (const QString& c : cells) out << export_cell(c, list_sep);
+    return out.join(list_sep) + QStringLiteral("\r\n");
+  };
+  QString text = line({t.page_title, t.param_title, t.a_title, t.b_title});
+  for (const t_diff_group& g : group_by_page(diffs)) {
+    const QString page = g.page.isEmpty() ? t.top_page : g.page;
+    for (const t_param_diff& d : g.diffs)
+      text += line({page, caption_on_page(d), side_value(d.a, t), side_value(d.b, t)});
+  }
+  return text;
 }
 
 }  // namespace kvl

@@ -7,6 +7,7 @@
 #include "core/device_model.h"
 #include "core/form_state.h"
 #include "core/param_tab.h"
+#include "storage/config_file.h"
 #include "texts/text_table.h"
 
 namespace kvl {
@@ -105,6 +106,14 @@ std::unique_ptr<t_param_set> current_param_set() {
   s->fw = ol_regs[kFwReg];
   s->comment = common_setup.comment_str;
   return s;
+}
+
+std::unique_ptr<t_param_set> file_param_set(const QString& path) {
+  const std::unique_ptr<t_param_set> now = current_param_set();
+  const param_set_scope keep(*now);  // the load's changes go with the scope
+  if (!load_config_file(path)) return nullptr;
+  model_index();  // a dev_mode that is no model bit reads as the window's load makes it
+  return current_param_set();
 }
 
 param_set_scope::param_set_scope(const t_param_set& s)
@@ -237,6 +246,7 @@ std::vector<t_view_line> view_lines(const exp_lookup_t& lookup) {
     if (!page.isEmpty() && !(heading && first.startsWith(QLatin1String("tab_")))) above << page;
     if (!group.isEmpty() && !heading && !page_level(first)) above << group;
     line.section = above.join(QStringLiteral(" / "));
+    if (!(heading && first.startsWith(QLatin1String("tab_")))) line.page = page;
     out.push_back(line);
   }
   return out;

@@ -32,6 +32,11 @@ struct t_param_set {
 // the firmware version in ol_regs[4].
 std::unique_ptr<t_param_set> current_param_set();
 
+// The set of a configuration file as loading it gives it, read without taking it over: the
+// program's state is as before, whatever the file holds. nullptr when the file does not load
+// (a message the load itself gives has been shown).
+std::unique_ptr<t_param_set> file_param_set(const QString& path);
+
 // Puts a set into the program's state (dev_regs, common_setup, ol_regs[4]) for the lifetime of
 // the object; the state before comes back afterwards. The shared functions of the binding
 // table and the text table read that state.
@@ -73,6 +78,7 @@ QString set_export_text(const t_param_set& s, QChar list_sep);
 struct t_view_line {
   int row = 0;  // exp_tab row
   QString section;  // the page and group captions above the line, " / " joined
+  QString page;  // the caption of the page the line stands on (empty above the first page)
   QStringList cells;  // texts as listed (a check box: its caption, then text 59 or 60)
   QStringList names;  // the control each cell comes from (a check box names itself twice)
 };

@@ -1012,6 +1012,31 @@ constexpr t_lbl_row kExtraRows[] = {
     /* 751 */
     {"mesage_text_213", 6, kMsgTrafficLost, 0, "%1 Einträge nicht angezeigt: der Verkehr war schneller als die Anzeige",
      kRowAll},
+    /* 752 */ {"mesage_text_149", 6, kMsgCmpSaveCaption, 0, "Vergleich als CSV speichern", kRowAll},
+    /* 753 */ {"mesage_text_150", 6, kMsgCmpFileMenu, 0, "Vergleichen mit Datei...", kRowAll},
+    /* 754 */ {"mesage_text_151", 6, kMsgCmpDeviceMenu, 0, "Vergleichen mit Gerät", kRowAll},
+    /* 755 */ {"mesage_text_152", 6, kMsgCmpRestoreMenu, 0, "Vergleichen mit Wiederherstellungspunkt", kRowAll},
+    /* 756 */ {"mesage_text_153", 6, kMsgCmpCaption, 0, "Vergleich", kRowAll},
+    /* 757 */ {"mesage_text_154", 6, kMsgCmpParam, 0, "Parameter", kRowAll},
+    /* 758 */ {"mesage_text_155", 6, kMsgCmpWindow, 0, "Fenster", kRowAll},
+    /* 759 */ {"mesage_text_156", 6, kMsgCmpFile, 0, "Datei %1", kRowAll},
+    /* 760 */ {"mesage_text_157", 6, kMsgCmpDevice, 0, "Gerät", kRowAll},
+    /* 761 */ {"mesage_text_158", 6, kMsgCmpRestorePoint, 0, "Wiederherstellungspunkt", kRowAll},
+    /* 762 */ {"mesage_text_159", 6, kMsgCmpCountMany, 0, "%1 Parameter unterscheiden sich.", kRowAll},
+    /* 763 */ {"mesage_text_160", 6, kMsgCmpCountOne, 0, "1 Parameter unterscheidet sich.", kRowAll},
+    /* 764 */ {"mesage_text_161", 6, kMsgCmpEqual, 0, "Die Parametersätze sind gleich.", kRowAll},
+    /* 765 */ {"mesage_text_162", 6, kMsgCmpSaveCsv, 0, "Als CSV speichern...", kRowAll},
+    /* 766 */ {"mesage_text_163", 6, kMsgCmpClose, 0, "Schließen", kRowAll},
+    /* 767 */ {"mesage_text_164", 6, kMsgCmpMissing, 0, "(nicht vorhanden)", kRowAll},
+    /* 768 */ {"mesage_text_165", 6, kMsgCmpTopPage, 0, "Gerätedaten", kRowAll},
+    /* 769 */
+    {"mesage_text_166", 6, kMsgCmpNoRestorePoint, 0,
+     "Für den %1 mit der Seriennummer %2 gibt es keinen Wiederherstellungspunkt. Er entsteht beim ersten Auslesen des Geräts.",
+     kRowAll},
+    /* 770 */
+    {"mesage_text_167", 6, kMsgCmpNoSerial, 0,
+     "Der Parametersatz im Fenster hat keine Seriennummer; ohne sie gibt es keinen Wiederherstellungspunkt.", kRowAll},
+    /* 771 */ {"mesage_text_168", 6, kMsgCmpPage, 0, "Seite", kRowAll},
 };
 
 static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");

@@ -127,6 +127,8 @@ QString update_access_state(QWidget* w) {
     enable_named(w, "menm_save", cs.cfg_loaded);
     enable_named(w, "menm_export", cs.cfg_loaded);
     enable_named(w, "menm_report", cs.cfg_loaded);
+    enable_named(w, "menm_cmp_file", cs.cfg_loaded);
+    enable_named(w, "menm_cmp_restore", cs.cfg_loaded);
   }
   cs.acc_level = derive_access_level(cs.current_pass, cs.pass_1, cs.pass_2);
   QString status = access_status_text();

@@ -56,7 +56,8 @@ void apply_access_levels(QWidget* root, const std::function<bool(int)>& enabled)
 void apply_access_levels(QWidget* root);
 
 // Derives common_setup.acc_level and applies it to the main window registered with
-// set_main_window (menu commands menm_save and menm_export, the program commands, the governed
+// set_main_window (menu commands menm_save, menm_export and the comparisons with a file and the
+// restore point, the program commands, the governed
 // controls). Returns the status text, which also goes to the status sink when one is set.
 QString update_access_state();
 // The same on a given window.

@@ -1,6 +1,7 @@
 // File dialogs with the remembered folder.
 #include "ui/file_dialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -28,7 +29,10 @@ pick_hook_t g_pick_hook;
 
 QString show_dialog(const t_pick_request& r) {
   if (g_pick_hook) return g_pick_hook(r);
-  QFileDialog dlg(main_window(), r.title, r.folder, r.filter);
+  // The dialog belongs to the window the user works in: the main window, or a window of its own
+  // such as the compare window, which gets the keyboard back when the dialog closes.
+  QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : main_window();
+  QFileDialog dlg(parent, r.title, r.folder, r.filter);
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   if (r.kind == pick_kind::save) {
     dlg.setAcceptMode(QFileDialog::AcceptSave);

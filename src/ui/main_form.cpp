@@ -31,6 +31,7 @@
 #include "core/conversions.h"
 #include "core/user_messages.h"
 #include "texts/text_table.h"
+#include "ui/compare_window.h"
 #include "ui/text_walkers.h"
 
 namespace kvl {
@@ -148,6 +149,7 @@ TMain_Form::TMain_Form(QWidget* parent) : QWidget(parent) {
 TMain_Form::~TMain_Form() {
   close_trend_window();
   if (Main_Form == this) Main_Form = nullptr;
+  close_compare_window();
 }
 
 QLabel* TMain_Form::status_panel(int i) const { return (i >= 0 && i < 3) ? stb_panels_[i] : nullptr; }
@@ -318,9 +320,11 @@ bool TMain_Form::eventFilter(QObject* watched, QEvent* event) {
 void TMain_Form::closeEvent(QCloseEvent* event) {
   if (FormClose()) {
     close_trend_window();
+    close_compare_window();  // it shows this window's set; it goes with it
     event->accept();
-  } else
+  } else {
     event->ignore();
+  }
 }
 
 void TMain_Form::resizeEvent(QResizeEvent* event) {
@@ -340,6 +344,11 @@ void TMain_Form::apply_main_menu_texts() {
   if (auto* a = ctl<QAction>(QStringLiteral("menm_report"))) a->setText(msg_text(kMsgReportMenu));
   if (auto* a = ctl<QAction>(QStringLiteral("menm_trend"))) a->setText(msg_text(kMsgTrendMenu));
   if (auto* a = ctl<QAction>(QStringLiteral("menm_traffic"))) a->setText(msg_text(kMsgTrafficMenu));
+  const std::pair<const char*, int> added[] = {{"menm_cmp_file", kMsgCmpFileMenu},
+                                               {"menm_cmp_device", kMsgCmpDeviceMenu},
+                                               {"menm_cmp_restore", kMsgCmpRestoreMenu}};
+  for (const auto& [name, msg] : added)
+    if (auto* a = ctl<QAction>(QString::fromLatin1(name))) a->setText(msg_text(msg));
 }
 
 namespace {
@@ -466,6 +475,9 @@ void TMain_Form::connect_handlers() {
   on_menu("menm_export", &TMain_Form::menm_exportClick);
   on_menu("menm_report", &TMain_Form::menm_reportClick);
   on_menu("menm_restore", &TMain_Form::menm_restoreClick);
+  on_menu("menm_cmp_file", &TMain_Form::menm_cmp_fileClick);
+  on_menu("menm_cmp_device", &TMain_Form::menm_cmp_deviceClick);
+  on_menu("menm_cmp_restore", &TMain_Form::menm_cmp_restoreClick);
   on_menu("menm_exit", &TMain_Form::menm_exitClick);
   on_menu("menm_dev_read", &TMain_Form::menm_dev_readClick);
   on_menu("menm_prog_param", &TMain_Form::menm_prog_paramClick);

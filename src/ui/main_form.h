@@ -29,6 +29,7 @@ class QTimer;
 namespace kvl {
 
 class Ttrend_window;
+struct t_param_set;
 
 // The visual style names of the hidden style list, in list order.
 QStringList visual_style_names();
@@ -167,6 +168,9 @@ class TMain_Form : public QWidget {
   void menm_exportClick();
   void menm_reportClick();  // print preview of the report, print, save as PDF (main_form_report.cpp)
   void menm_restoreClick();
+  void menm_cmp_fileClick();
+  void menm_cmp_deviceClick();
+  void menm_cmp_restoreClick();
   void menm_exitClick();
   void menm_dev_readClick();
   void menm_prog_paramClick();
@@ -290,6 +294,15 @@ class TMain_Form : public QWidget {
   // Body of the restore command: the restore itself, then texts, form state and values.
   void restore_parameters();
   // --- end: files ---
+  // --- area: comparison (main_form_compare.cpp) ---
+  // Shows the compare window with the differences between the window's set and `other`, named
+  // `other_name` in the window ("Datei x.vaq", "Gerät", ...).
+  void show_comparison(const t_param_set& other, const QString& other_name);
+  // Brings this window forward and shows the field of a control: the pages that hold it are
+  // selected and it gets the keyboard when it takes it. False when the window has no such
+  // control or it is not shown for the current model.
+  bool show_control(const QString& name);
+  // --- end: comparison ---
 
  private:
   bool handle_field_key(QWidget* field, key_field kind, QKeyEvent* e);

@@ -387,6 +387,11 @@ void TMain_Form::build_menus() {
   file->addSeparator();
   item(file, "menm_restore");
   file->addSeparator();
+  // Captions from the program (apply_main_menu_texts).
+  item(file, "menm_cmp_file");
+  item(file, "menm_cmp_device");
+  item(file, "menm_cmp_restore");
+  file->addSeparator();
   item(file, "menm_exit");
   men_main_->addMenu(file);
 

@@ -78,6 +78,7 @@ void TMain_Form::update_comm_commands() {
   const t_comm_state s = comm_commands_state(com && com->currentIndex() >= 0, !off || off->isChecked());
   if (auto* b = ctl<QWidget>(QStringLiteral("cmd_read_param"))) b->setEnabled(s.read_enabled);
   if (auto* a = ctl<QAction>(QStringLiteral("menm_dev_read"))) a->setEnabled(s.read_enabled);
+  if (auto* a = ctl<QAction>(QStringLiteral("menm_cmp_device"))) a->setEnabled(s.read_enabled);
   for (const char* name : {"tab_status", "tab_online"}) {
     const int i = pg_main()->indexOf(ctl<QWidget>(QString::fromLatin1(name)));
     if (i >= 0) pg_main()->setTabVisible(i, s.tabs_visible);

@@ -416,7 +416,7 @@ TEST_F(MainFormTest, PagesMenusAndTagsInDesignOrder) {
   QStringList items;
   for (QAction* a : file->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
   EXPECT_EQ(items, QStringList({"menm_load", "menm_save", "-", "menm_export", "menm_report", "-", "menm_restore", "-",
-                                "menm_exit"}));
+                                "menm_cmp_file", "menm_cmp_device", "menm_cmp_restore", "-", "menm_exit"}));
   EXPECT_EQ(f.menp_devices()->actions().size(), kModelCount);
 
   EXPECT_EQ(control_tag(f.ctl<QAction>("menm_set_pass_1")), 0);

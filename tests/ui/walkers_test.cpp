@@ -182,7 +182,11 @@ TEST_F(WalkersTest, MenuTexts) {
       EXPECT_TRUE(a->text().isEmpty() || a->text() == QLatin1String("-"));
     }
   }
-  EXPECT_EQ(separators, 3);
+  EXPECT_EQ(separators, 4);
+  // The comparison items: captions of the program's added texts.
+  EXPECT_EQ(f.ctl<QAction>("menm_cmp_file")->text(), QStringLiteral("Vergleichen mit Datei..."));
+  EXPECT_EQ(f.ctl<QAction>("menm_cmp_device")->text(), QStringLiteral("Vergleichen mit Gerät"));
+  EXPECT_EQ(f.ctl<QAction>("menm_cmp_restore")->text(), QStringLiteral("Vergleichen mit Wiederherstellungspunkt"));
 
   // An item captioned "-" is a separator: its caption and its sub-items stay.
   QMenuBar bar;
