@@ -19,7 +19,7 @@
 namespace kvl::test {
 namespace {
 
-const std::vector<std::string> kBus = {
+const std::vector<std::string> kLinkBus = {
     "addr=1,model=VAQ21,serial=11111111,tag=KESSEL%201,text=Erster%20Kessel",
     "addr=2,model=VAQ21,serial=22222222,tag=KESSEL%202",
     "addr=4,model=VAQ21,serial=44444444,tag=KESSEL%204",
@@ -60,7 +60,7 @@ class CliLinks : public CliTest, public ::testing::WithParamInterface<link> {
   void SetUp() override {
     CliTest::SetUp();
     const SimGateways both;
-    ASSERT_TRUE(start_sim(kBus, &both));
+    ASSERT_TRUE(start_sim(kLinkBus, &both));
   }
   QString port() const {
     switch (GetParam()) {
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(EachLink, CliLinks, ::testing::Values(link::line, link:
 // partial file, or a "success".
 TEST_F(CliTest, NetworkFailuresEndWithOneLineAndNoFile) {
   const SimGateways both;
-  ASSERT_TRUE(start_sim(kBus, &both));
+  ASSERT_TRUE(start_sim(kLinkBus, &both));
   const QString nobody = QStringLiteral("127.0.0.1:%1").arg(free_port());
   struct row {
     QStringList args;
