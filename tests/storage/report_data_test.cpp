@@ -61,11 +61,13 @@ TEST_F(ReportData, EveryParameterOfThePagesInListingOrderUnderItsPageAndGroup) {
     const auto s = default_set(model, 0);
     const t_report r = make_report(*s, kWhen);
     std::vector<t_set_param> listed;
-    for (const t_report_row& row : r.identity) listed.push_back(t_set_param{{}, row.caption, row.value, row.unit});
+    for (const t_report_row& row : r.identity)
+      listed.push_back(t_set_param{{}, row.caption, row.value, row.unit, {}, {}});
     for (const t_report_section& sec : r.sections) {
       if (sec.calibration) continue;
       const QString section = sec.group.isEmpty() ? sec.page : sec.page + QStringLiteral(" / ") + sec.group;
-      for (const t_report_row& row : sec.rows) listed.push_back(t_set_param{section, row.caption, row.value, row.unit});
+      for (const t_report_row& row : sec.rows)
+        listed.push_back(t_set_param{section, row.caption, row.value, row.unit, {}, {}});
     }
     // The identity block ends with the output mode and the date, which the listing does not have.
     ASSERT_GE(listed.size(), 2u);
@@ -75,6 +77,8 @@ TEST_F(ReportData, EveryParameterOfThePagesInListingOrderUnderItsPageAndGroup) {
     for (t_set_param& p : want) {
       p.value = p.value.trimmed();
       p.unit = p.unit.trimmed();
+      p.control.clear();  // the report names no controls
+      p.page.clear();
     }
     for (t_set_param& p : listed) {
       p.value = p.value.trimmed();
