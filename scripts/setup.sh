@@ -1,10 +1,12 @@
 #!/bin/sh
 # Installs what the build and the tests need (Debian 12), then configures and builds.
-# Usage: scripts/setup.sh [build-folder]    install what is missing, configure, build
-#        scripts/setup.sh --packages        only install what is missing
+# Usage: scripts/setup.sh [build-folder [target...]]   install what is missing, configure, build
+#                                                    (every target, or only the ones named)
+#        scripts/setup.sh --packages                   only install what is missing
 set -eu
 cd "$(dirname "$0")/.."
 BUILD="${1:-build}"
+if [ $# -gt 0 ]; then shift; fi
 
 # Build and tests: compiler, Qt, GoogleTest, Google Benchmark (and libmodbus, a foreign peer of
 # the command-line tests and of a benchmark), fonts, the X server, window manager and tools of the desktop tests.
@@ -24,9 +26,14 @@ if [ -n "$MISSING" ]; then
   SUDO=""
   if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  # shellcheck disable=SC2086  # one word per package
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $MISSING
 fi
 if [ "$BUILD" = "--packages" ]; then exit 0; fi
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j"$(nproc)"
+if [ $# -gt 0 ]; then
+  cmake --build "$BUILD" -j"$(nproc)" --target "$@"
+else
+  cmake --build "$BUILD" -j"$(nproc)"
+fi
