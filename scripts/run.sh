@@ -149,7 +149,14 @@ if [ "$DEMO" = yes ]; then
     sleep 0.1
     waited=$((waited + 1))
   done
-  echo "Demo bus on COM$COM: VAQ21 at address 1, QOR20 at 5, KYR-DX at 12 (scripts/run.sh --no-demo to start without it)"
+  if [ -L "$WORKDIR/ports/COM$COM" ]; then
+    echo "Demo bus on COM$COM: VAQ21 at address 1, QOR20 at 5, KYR-DX at 12 (scripts/run.sh --no-demo to start without it)"
+  else
+    echo "The demo bus could not be linked as $WORKDIR/ports/COM$COM: starting without it." >&2
+    kill "$SIM_PID" 2>/dev/null || true
+    wait "$SIM_PID" 2>/dev/null || true
+    SIM_PID=""
+  fi
 fi
 
 if [ -n "$HEADLESS" ]; then
