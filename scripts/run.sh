@@ -141,7 +141,7 @@ if [ "$DEMO" = yes ]; then
     >"$SCRATCH/simulator.out" &
   SIM_PID=$!
   waited=0
-  until grep -q '^READY' "$SCRATCH/simulator.out"; do
+  until grep -q '^READY' "$SCRATCH/simulator.out" 2>/dev/null; do
     if ! kill -0 "$SIM_PID" 2>/dev/null || [ "$waited" -ge 300 ]; then
       echo "The simulator did not start: start with scripts/run.sh --no-demo" >&2
       exit 1
