@@ -246,6 +246,13 @@ enum msg_id : int {
   kMsgCmpNoRestorePoint = 166,  // "Für den %1 mit der Seriennummer %2 gibt es keinen ..."
   kMsgCmpNoSerial = 167,  // "Der Parametersatz im Fenster hat keine Seriennummer; ..."
   kMsgCmpPage = 168,  // "Seite" (column of the saved list)
+  // The help window with the manual shipped in the program.
+  kMsgHelpMenu = 251,  // "Hilfe" (item of the Info menu)
+  kMsgHelpCaption = 252,  // "Hilfe – Korvalis8" (window title)
+  kMsgHelpClose = 253,  // "Schließen"
+  kMsgHelpContents = 254,  // "Inhalt" (back to the index)
+  kMsgHelpBack = 255,  // "Zurück"
+  kMsgHelpMissing = 256,  // "Das Handbuch ist im Programm nicht enthalten."
 };
 
 }  // namespace kvl

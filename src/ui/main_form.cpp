@@ -3,6 +3,7 @@
 #include "ui/port_combo.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -236,6 +237,16 @@ bool TMain_Form::handle_field_key(QWidget* field, key_field kind, QKeyEvent* e) 
 
 bool TMain_Form::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+      // A key of a main menu item is the item's even in an edit field (a line edit would take
+      // Ctrl+E for itself): the field does not claim it.
+      key_field kind;
+      if (field_kind(watched, kind) && is_menu_shortcut(static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+      }
+      break;
+    }
     case QEvent::KeyPress: {
       key_field kind;
       if (field_kind(watched, kind))
@@ -337,6 +348,13 @@ void TMain_Form::resizeEvent(QResizeEvent* event) {
 
 void TMain_Form::restore_lng_main() { apply_window_texts(this, kWinMain); }
 
+bool TMain_Form::is_menu_shortcut(const QKeyEvent* e) const {
+  const QKeySequence key(e->keyCombination());
+  for (const QAction* a : actions())
+    if (!a->shortcut().isEmpty() && a->shortcut() == key) return true;
+  return false;
+}
+
 void TMain_Form::apply_main_menu_texts() {
   apply_menu_texts(men_main_, kWinMain);
   // An item added after the language pack format was fixed: its caption is an added text.
@@ -344,6 +362,7 @@ void TMain_Form::apply_main_menu_texts() {
   if (auto* a = ctl<QAction>(QStringLiteral("menm_report"))) a->setText(msg_text(kMsgReportMenu));
   if (auto* a = ctl<QAction>(QStringLiteral("menm_trend"))) a->setText(msg_text(kMsgTrendMenu));
   if (auto* a = ctl<QAction>(QStringLiteral("menm_traffic"))) a->setText(msg_text(kMsgTrafficMenu));
+  if (auto* a = ctl<QAction>(QStringLiteral("menm_help"))) a->setText(msg_text(kMsgHelpMenu));
   const std::pair<const char*, int> added[] = {{"menm_cmp_file", kMsgCmpFileMenu},
                                                {"menm_cmp_device", kMsgCmpDeviceMenu},
                                                {"menm_cmp_restore", kMsgCmpRestoreMenu}};
@@ -487,6 +506,7 @@ void TMain_Form::connect_handlers() {
   on_menu("menm_trend", &TMain_Form::menm_trendClick);
   on_menu("menm_traffic", &TMain_Form::menm_trafficClick);
   on_menu("menm_enter_pass", &TMain_Form::menm_enter_passClick);
+  on_menu("menm_help", &TMain_Form::menm_helpClick);
   on_menu("menm_about", &TMain_Form::menm_aboutClick);
   for (const char* n : {"menm_set_pass_1", "menm_set_pass_2"})
     if (auto* a = ctl<QAction>(QString::fromLatin1(n)))

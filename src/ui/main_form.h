@@ -13,6 +13,7 @@
 #include "ui/key_filters.h"
 
 class QAction;
+class QKeyEvent;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -181,6 +182,9 @@ class TMain_Form : public QWidget {
   void menm_trafficClick();
   void menm_enter_passClick();
   void menm_set_pass_1Click(QAction* item);
+  void menm_helpClick();
+  // Whether the key press is the shortcut of a main menu item.
+  bool is_menu_shortcut(const QKeyEvent* e) const;
   void menm_aboutClick();
 
   // Pop-up menus

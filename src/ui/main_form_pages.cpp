@@ -1,11 +1,13 @@
 // Layout of the main window: regions, pages, groups and controls. Captions are not set here;
 // they come from the text table (restore_lng_main) or from the program at run time.
+#include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +22,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QValidator>
+#include <utility>
 
 #include "core/device_model.h"
 #include "ui/main_form.h"
@@ -417,8 +420,27 @@ void TMain_Form::build_menus() {
   men_main_->addMenu(access);
 
   QMenu* info = sub_menu(men_main_, "menm_info");
+  item(info, "menm_help");  // caption from the program (apply_main_menu_texts)
   item(info, "menm_about");
   men_main_->addMenu(info);
+
+  // Keyboard shortcuts of the main menu (shown beside the captions). None of these keys is one
+  // the edit fields' filters act on.
+  const std::pair<const char*, QKeySequence> keys[] = {{"menm_load", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                                                       {"menm_save", QKeySequence(Qt::CTRL | Qt::Key_S)},
+                                                       {"menm_export", QKeySequence(Qt::CTRL | Qt::Key_E)},
+                                                       {"menm_dev_read", QKeySequence(Qt::Key_F5)},
+                                                       {"menm_prog_param", QKeySequence(Qt::CTRL | Qt::Key_P)},
+                                                       {"menm_exit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+                                                       {"menm_help", QKeySequence(Qt::Key_F1)}};
+  for (const auto& [name, key] : keys) {
+    for (QAction* a : men_main_->findChildren<QAction*>(QString::fromLatin1(name))) {
+      a->setShortcut(key);
+      // The edit fields must not take the key for themselves (a line edit would take Ctrl+E).
+      a->setShortcutContext(Qt::WindowShortcut);
+      addAction(a);
+    }
+  }
 
   // Pop-up menus: captions and tags of the model items are filled at start-up.
   menp_devices_ = new QMenu(this);

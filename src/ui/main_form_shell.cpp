@@ -36,6 +36,7 @@
 #include "ui/access.h"
 #include "ui/dlg_box.h"
 #include "ui/form_state_ui.h"
+#include "ui/help_window.h"
 #include "ui/main_form.h"
 #include "ui/pass_chg.h"
 #include "ui/pass_enter.h"
@@ -223,6 +224,13 @@ void TMain_Form::menm_enter_passClick() {
 void TMain_Form::menm_set_pass_1Click(QAction* item) {
   change_password(control_tag(item));
   refresh_form_state();
+}
+
+void TMain_Form::menm_helpClick() {
+  Thelp_window& w = help_window(this);
+  w.show();
+  w.raise();
+  w.activateWindow();
 }
 
 void TMain_Form::menm_aboutClick() { about_box().show_about(); }
