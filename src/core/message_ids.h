@@ -248,7 +248,7 @@ enum msg_id : int {
   kMsgCmpPage = 168,  // "Seite" (column of the saved list)
   // The help window with the manual shipped in the program.
   kMsgHelpMenu = 251,  // "Hilfe" (item of the Info menu)
-  kMsgHelpCaption = 252,  // "Hilfe – Korvalis8" (window title)
+  kMsgHelpCaption = 252,  // "Hilfe" (window title)
   kMsgHelpClose = 253,  // "Schließen"
   kMsgHelpContents = 254,  // "Inhalt" (back to the index)
   kMsgHelpBack = 255,  // "Zurück"

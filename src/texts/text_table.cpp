@@ -1038,7 +1038,7 @@ constexpr t_lbl_row kExtraRows[] = {
      "Der Parametersatz im Fenster hat keine Seriennummer; ohne sie gibt es keinen Wiederherstellungspunkt.", kRowAll},
     /* 771 */ {"mesage_text_168", 6, kMsgCmpPage, 0, "Seite", kRowAll},
     /* 772 */ {"mesage_text_251", 6, kMsgHelpMenu, 0, "Hilfe", kRowAll},
-    /* 773 */ {"mesage_text_252", 6, kMsgHelpCaption, 0, "Hilfe – Korvalis8", kRowAll},
+    /* 773 */ {"mesage_text_252", 6, kMsgHelpCaption, 0, "Hilfe", kRowAll},
     /* 774 */ {"mesage_text_253", 6, kMsgHelpClose, 0, "Schließen", kRowAll},
     /* 775 */ {"mesage_text_254", 6, kMsgHelpContents, 0, "Inhalt", kRowAll},
     /* 776 */ {"mesage_text_255", 6, kMsgHelpBack, 0, "Zurück", kRowAll},

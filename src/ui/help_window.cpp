@@ -23,7 +23,7 @@ Thelp_window::Thelp_window(const QString& manual_path, QWidget* parent) : QDialo
   setWindowTitle(msg_text(kMsgHelpCaption));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
-  resize(760, 620);
+  resize(820, 640);
 
   txt_help = new QTextBrowser(this);
   txt_help->setObjectName(QStringLiteral("txt_help"));

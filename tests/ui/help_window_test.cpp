@@ -112,9 +112,7 @@ TEST_F(HelpWindowUi, IndexLinksScrollAndEscapeCloses) {
   ASSERT_EQ(bar->value(), 0);
   EXPECT_FALSE(h->cmd_help_back->isEnabled());
 
-  // The last chapter of the index, reached with the keyboard as a user would: Shift+Tab from
-  // the top selects the last link of the page; the index's last entry is the one before the
-  // last "back to contents" link. Simpler and as real: follow the link the index shows.
+  // Following the index entry of the last chapter, as the browser does on a click.
   h->txt_help->setSource(QUrl(QStringLiteral("#fehlersuche")));
   EXPECT_GT(bar->value(), 0) << "the link did not move the view";
   EXPECT_TRUE(h->cmd_help_back->isEnabled());
