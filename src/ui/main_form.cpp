@@ -238,8 +238,8 @@ bool TMain_Form::handle_field_key(QWidget* field, key_field kind, QKeyEvent* e) 
 bool TMain_Form::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::ShortcutOverride: {
-      // A key of a main menu item is the item's even in an edit field (a line edit would take
-      // Ctrl+E for itself): the field does not claim it.
+      // A key of a main menu item is the item's even in an edit field: the field does not claim
+      // it, whatever editing keys the platform's key bindings give text fields.
       key_field kind;
       if (field_kind(watched, kind) && is_menu_shortcut(static_cast<QKeyEvent*>(event))) {
         event->ignore();

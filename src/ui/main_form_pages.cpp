@@ -436,9 +436,7 @@ void TMain_Form::build_menus() {
   for (const auto& [name, key] : keys) {
     for (QAction* a : men_main_->findChildren<QAction*>(QString::fromLatin1(name))) {
       a->setShortcut(key);
-      // The edit fields must not take the key for themselves (a line edit would take Ctrl+E).
-      a->setShortcutContext(Qt::WindowShortcut);
-      addAction(a);
+      addAction(a);  // the window knows its menu keys (is_menu_shortcut)
     }
   }
 

@@ -157,7 +157,7 @@ TEST_F(HelpWindowUi, F1FromAnEditFieldOpensTheManualAndMenuItemsHaveKeys) {
   ASSERT_TRUE(edit) << "no edit field takes the keyboard";
   const QString before = edit->text();
 
-  // The field does not claim the menu keys (a line edit would keep Ctrl+E for itself).
+  // The field does not claim the menu keys for editing.
   for (const auto& [name, key] : keys) {
     QKeyEvent e(QEvent::ShortcutOverride, key[0].key(), key[0].keyboardModifiers());
     e.ignore();
