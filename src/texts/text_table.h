@@ -18,7 +18,7 @@
 namespace kvl {
 
 constexpr int kTextRows = 640;  // rows a language pack carries
-constexpr int kExtraTextRows = 132;  // rows 640 .. 771, German only
+constexpr int kExtraTextRows = 140;  // rows 640 .. 779, German only
 constexpr int kAllTextRows = kTextRows + kExtraTextRows;
 
 // What a row of the text table is for.
