@@ -252,37 +252,31 @@ QString resolved(const std::string& path) {
 }
 
 int cmd_ports() {
+  // The probe the window's port box makes, with the reasons the window gives under it.
   probe_com_items();
   QJsonArray list;
   QStringList lines;
-  for (int n = 1; n <= kComPortCount; ++n) {
-    const std::string path = modb_serial.device_path(n);
-    const QString name = QString::fromStdString(com_item_text(n));
+  for (const t_port_probe& p : com_probe) {
+    const QString name = QString::fromStdString(com_item_text(p.com_num));
     QJsonObject o;
     o[QStringLiteral("port")] = name;
-    if (com_avail[static_cast<size_t>(n - 1)]) {
-      const QString device = resolved(path);
+    if (p.available) {
+      const QString device = resolved(p.path);
       o[QStringLiteral("device")] = device;
-      if (device != QString::fromStdString(path)) o[QStringLiteral("link")] = QString::fromStdString(path);
+      if (device != QString::fromStdString(p.path)) o[QStringLiteral("link")] = QString::fromStdString(p.path);
       o[QStringLiteral("available")] = true;
       lines << QStringLiteral("%1\t%2").arg(name, device);
       list.append(o);
       continue;
     }
-    struct stat st {};
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0) continue;
-    // Exists but did not open: the reason of the open, as the windows word it.
-    if (modb_serial.Open_Com(n, 2, parity_even)) {
-      modb_serial.close_com();
-      continue;  // free again by now
-    }
-    const QString why = one_line(port_failure_detail(modb_serial, n));
-    const QString device = resolved(path);
+    if (!p.exists) continue;
+    // Exists but did not open: the reason of the probe, as the windows word it.
+    const QString why = one_line(port_probe_detail(p));
+    const QString device = resolved(p.path);
     o[QStringLiteral("device")] = device;
     o[QStringLiteral("available")] = false;
-    o[QStringLiteral("fault")] = QString::fromLatin1(port_fault_name(modb_serial.last_port_fault()));
-    if (modb_serial.last_port_fault() == port_fault::permission)
-      o[QStringLiteral("group")] = QString::fromStdString(device_group_name(path));
+    o[QStringLiteral("fault")] = QString::fromLatin1(port_fault_name(p.fault));
+    if (p.fault == port_fault::permission) o[QStringLiteral("group")] = QString::fromStdString(probe_group(p));
     o[QStringLiteral("reason")] = why;
     lines << QStringLiteral("%1\t%2\tcannot be opened: %3").arg(name, device, why);
     list.append(o);

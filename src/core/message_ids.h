@@ -246,6 +246,16 @@ enum msg_id : int {
   kMsgCmpNoRestorePoint = 166,  // "Für den %1 mit der Seriennummer %2 gibt es keinen ..."
   kMsgCmpNoSerial = 167,  // "Der Parametersatz im Fenster hat keine Seriennummer; ..."
   kMsgCmpPage = 168,  // "Seite" (column of the saved list)
+  // What the main window says under the port box when the list is empty or a serial device does
+  // not open, and the tooltip of each port in the list.
+  kMsgPortHintNone = 239,  // "Keine seriellen Schnittstellen gefunden"
+  kMsgPortHintPermission = 240,  // "Keine Berechtigung für %1 – ..." %1 device files, %2 the group
+  kMsgPortHintPermissionNoGroup = 241,  // "Keine Berechtigung für %1 – ..." %1 device files
+  kMsgPortHintBusy = 242,  // "%1 wird von einem anderen Programm benutzt"
+  kMsgPortHintBusyMany = 243,  // "%1 werden von anderen Programmen benutzt"
+  kMsgPortHintMore = 244,  // "%1 und %2 weitere" %1 the first device files, %2 how many more
+  kMsgPortItemTip = 245,  // "%1: %2" %1 = "COMn", %2 = device file
+  kMsgPortItemTipById = 246,  // "%1: %2 (%3)" %3 = the stable /dev/serial/by-id names
   // The help window with the manual shipped in the program.
   kMsgHelpMenu = 251,  // "Hilfe" (item of the Info menu)
   kMsgHelpCaption = 252,  // "Hilfe" (window title)

@@ -1,5 +1,7 @@
 #include "device/port_messages.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -73,34 +75,93 @@ QString port_label(const TModbSerial& port, int port_num) {
   return QStringLiteral("%1 (%2)").arg(com_name(port_num), QString::fromStdString(file));
 }
 
-QString port_failure_detail(const TModbSerial& port, int port_num) {
-  port_num = port_number(port, port_num);
-  if (is_network_port(port_num)) return network_failure_detail(port, port_num);
-  const QString label = port_label(port, port_num);
-  switch (port.last_port_fault()) {
+namespace {
+
+// Why a serial port did not open. file: the device file tried ("" when the number names none).
+QString serial_fault_detail(int port_num, const std::string& file, port_fault fault, int err, const std::string& group,
+                            const QString& settings) {
+  const QString label = file.empty() ? com_name(port_num)
+                                     : QStringLiteral("%1 (%2)").arg(com_name(port_num), QString::fromStdString(file));
+  switch (fault) {
     case port_fault::none:
       return {};
     case port_fault::no_device:
-      if (device_file(port, port_num).empty()) return msg_text(kMsgPortUnmapped).arg(com_name(port_num));
+      if (file.empty()) return msg_text(kMsgPortUnmapped).arg(com_name(port_num));
       return msg_text(kMsgPortMissing).arg(label);
-    case port_fault::permission: {
-      const std::string group = device_group_name(device_file(port, port_num));
+    case port_fault::permission:
       if (group.empty()) return msg_text(kMsgPortPermissionNoGroup).arg(label);
       return msg_text(kMsgPortPermission).arg(label, QString::fromStdString(group));
-    }
     case port_fault::busy:
       return msg_text(kMsgPortBusy).arg(label);
     case port_fault::not_a_terminal:
       return msg_text(kMsgPortNotSerial).arg(label);
     case port_fault::settings:
-      return msg_text(kMsgPortSettings).arg(label, line_settings(port));
+      return msg_text(kMsgPortSettings).arg(label, settings);
     case port_fault::unknown_host:  // network ports only
     case port_fault::refused:
     case port_fault::unreachable:
     case port_fault::other:
       break;
   }
-  return msg_text(kMsgPortOther).arg(label, QString::fromLocal8Bit(std::strerror(port.last_port_errno())));
+  return msg_text(kMsgPortOther).arg(label, QString::fromLocal8Bit(std::strerror(err)));
+}
+
+// "a, b, c" or "a, b, c und 4 weitere".
+QString device_list(const QStringList& devices) {
+  constexpr int kShown = 3;
+  if (devices.size() <= kShown + 1) return devices.join(QStringLiteral(", "));
+  return msg_text(kMsgPortHintMore)
+      .arg(devices.mid(0, kShown).join(QStringLiteral(", ")), QString::number(devices.size() - kShown));
+}
+
+}  // namespace
+
+QString port_failure_detail(const TModbSerial& port, int port_num) {
+  port_num = port_number(port, port_num);
+  if (is_network_port(port_num)) return network_failure_detail(port, port_num);
+  const std::string file = device_file(port, port_num);
+  const port_fault fault = port.last_port_fault();
+  const std::string group = fault == port_fault::permission ? device_group_name(file) : std::string();
+  return serial_fault_detail(port_num, file, fault, port.last_port_errno(), group, line_settings(port));
+}
+
+QString port_probe_detail(const t_port_probe& p) {
+  const std::string file = p.device.empty() ? p.path : p.device;
+  const std::string group = p.fault == port_fault::permission ? probe_group(p) : std::string();
+  return serial_fault_detail(p.com_num, file, p.fault, p.err, group, {});
+}
+
+QString port_hint_text(const std::vector<t_port_issue>& issues, bool box_empty) {
+  QStringList lines;
+  // No permission: one line per group that gives access, in the order the groups first appear.
+  std::vector<std::string> groups;
+  for (const t_port_issue& i : issues)
+    if (i.kind == port_issue_kind::permission && std::find(groups.begin(), groups.end(), i.group) == groups.end())
+      groups.push_back(i.group);
+  for (const std::string& g : groups) {
+    QStringList devices;
+    for (const t_port_issue& i : issues)
+      if (i.kind == port_issue_kind::permission && i.group == g) devices << QString::fromStdString(i.device);
+    if (g.empty())
+      lines << msg_text(kMsgPortHintPermissionNoGroup).arg(device_list(devices));
+    else
+      lines << msg_text(kMsgPortHintPermission).arg(device_list(devices), QString::fromStdString(g));
+  }
+  QStringList busy;
+  for (const t_port_issue& i : issues)
+    if (i.kind == port_issue_kind::busy) busy << QString::fromStdString(i.device);
+  if (busy.size() == 1) lines << msg_text(kMsgPortHintBusy).arg(busy.front());
+  if (busy.size() > 1) lines << msg_text(kMsgPortHintBusyMany).arg(device_list(busy));
+  if (box_empty && issues.empty()) lines << msg_text(kMsgPortHintNone);
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString port_item_tip(int com_num, const std::string& device, const std::vector<std::string>& by_id) {
+  QStringList names;
+  for (const std::string& n : by_id) names << QString::fromStdString(n);
+  if (names.isEmpty()) return msg_text(kMsgPortItemTip).arg(com_name(com_num), QString::fromStdString(device));
+  return msg_text(kMsgPortItemTipById)
+      .arg(com_name(com_num), QString::fromStdString(device), names.join(QStringLiteral(", ")));
 }
 
 QString no_answer_detail(const TModbSerial& port, int mod_addr) {

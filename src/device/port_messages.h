@@ -3,6 +3,10 @@
 // device file), why it did not open, and which port and address did not answer. The standard
 // texts 78 and 73 stay first; these details follow on a further line.
 #include <QString>
+#include <string>
+#include <vector>
+
+#include "modbus/port_diag.h"
 
 namespace kvl {
 
@@ -20,6 +24,18 @@ QString port_label(const TModbSerial& port, int port_num = 0);
 // time-out, host name unknown, or no network port name. Empty when the last attempt succeeded.
 // port_num as for port_label.
 QString port_failure_detail(const TModbSerial& port, int port_num = 0);
+
+// Why a probed port did not open, worded as port_failure_detail words it ("" when it opened).
+QString port_probe_detail(const t_port_probe& p);
+
+// The hint under the port box: one line per kind of problem (no permission, by group; in use by
+// another program), then "no serial ports found" when the port box has no item at all. Long
+// lists of device files are cut after the first three. "" when there is nothing to say.
+QString port_hint_text(const std::vector<t_port_issue>& issues, bool box_empty);
+
+// The tooltip of a port in the port box: "COMn: device file", with the stable names that lead
+// to it: "COM3: /dev/ttyUSB0 (/dev/serial/by-id/usb-FTDI_...)".
+QString port_item_tip(int com_num, const std::string& device, const std::vector<std::string>& by_id);
 
 // Which port and Modbus address did not answer.
 QString no_answer_detail(const TModbSerial& port, int mod_addr);

@@ -5,9 +5,12 @@
 namespace kvl {
 
 std::array<bool, kComPortCount> com_avail{};
+std::vector<t_port_probe> com_probe;
 
 std::vector<std::string> probe_com_items() {
-  modb_serial.fill_com_table(com_avail.data(), kComPortCount);
+  com_probe = modb_serial.probe_ports(kComPortCount);
+  for (int k = 1; k <= kComPortCount; ++k)
+    com_avail[static_cast<std::size_t>(k - 1)] = com_probe[static_cast<std::size_t>(k - 1)].available;
   return com_list_items(com_avail.data(), kComPortCount);
 }
 

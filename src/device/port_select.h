@@ -13,8 +13,11 @@ namespace kvl {
 // Entry k - 1: port k could be opened at the last probe.
 extern std::array<bool, kComPortCount> com_avail;
 
+// What the last probe found of each port 1 .. 256 (entry k - 1: port k).
+extern std::vector<t_port_probe> com_probe;
+
 // Probes ports 1 .. 256 with modb_serial (its own port is closed first) into com_avail and
-// returns the list items "COM" + k of the ports that opened, ascending.
+// com_probe and returns the list items "COM" + k of the ports that opened, ascending.
 std::vector<std::string> probe_com_items();
 
 // The items of the port box: probe_com_items(), then the names of modb_serial's network ports

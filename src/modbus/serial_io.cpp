@@ -95,6 +95,15 @@ int TModbSerial::fill_com_table(bool* com_tab, int tab_len) {
   return 0;
 }
 
+std::vector<t_port_probe> TModbSerial::probe_ports(int count) {
+  close_com();
+  std::vector<t_port_probe> out;
+  const int n = std::clamp(count, 0, kComPortCount);
+  out.reserve(static_cast<std::size_t>(n));
+  for (int k = 1; k <= n; ++k) out.push_back(serial_.probe_port(k));
+  return out;
+}
+
 bool TModbSerial::claim_port(int port_num) {
   if (external_ == nullptr && is_network_port(port_num)) {
     serial_.release_claim();

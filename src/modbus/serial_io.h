@@ -81,6 +81,9 @@ class TModbSerial {
   // are probed: entries beyond them are false (network ports are never connected to here).
   // Always returns 0.
   int fill_com_table(bool* com_tab, int tab_len);
+  // The same probe with what it found of each port 1..count (at most 256): the device file,
+  // whether it opened and why not. Closes the own port first.
+  std::vector<t_port_probe> probe_ports(int count);
 
   // A claim on a port that lasts across Open_Com / close_com, for going on-line: holds the
   // device file open with an exclusive flock, so no other program (nor another TModbSerial)

@@ -2,7 +2,6 @@
 // settings, the claim that keeps a port ours across opens, why an open failed, and the bytes
 // going in and out.
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "modbus/fd_wait.h"
+#include "modbus/port_diag.h"
 #include "modbus/termios_port.h"
 
 namespace kvl {
@@ -172,12 +172,7 @@ std::string port_device_path(const std::string& ports_dir, int port_num) {
 std::string device_group_name(const std::string& path) {
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
-  std::vector<char> buf(4096);
-  group gr{};
-  group* found = nullptr;
-  while (::getgrgid_r(st.st_gid, &gr, buf.data(), buf.size(), &found) == ERANGE && buf.size() < (1u << 20))
-    buf.resize(buf.size() * 2);
-  return found != nullptr && found->gr_name != nullptr ? found->gr_name : std::string();
+  return group_name_of(st.st_gid);
 }
 
 termios_port::~termios_port() {
@@ -327,14 +322,29 @@ void termios_port::close() {
 
 void termios_port::probe(bool* com_tab, int tab_len) const {
   if (com_tab == nullptr) return;
-  for (int k = 1; k <= tab_len; ++k) {
-    const opened o = open_device(k);
-    com_tab[k - 1] = o.fd >= 0;
-    if (o.fd >= 0) {
-      if (o.locked) ::flock(o.fd, LOCK_UN);
-      ::close(o.fd);
-    }
+  for (int k = 1; k <= tab_len; ++k) com_tab[k - 1] = probe_port(k).available;
+}
+
+t_port_probe termios_port::probe_port(int port_num) const {
+  t_port_probe p;
+  p.com_num = port_num;
+  p.path = device_path(port_num);
+  struct stat st {};
+  p.exists = !p.path.empty() && ::lstat(p.path.c_str(), &st) == 0;
+  if (!p.path.empty() && ::stat(p.path.c_str(), &st) == 0) {
+    p.have_stat = true;
+    p.st_gid = st.st_gid;
   }
+  const opened o = open_device(port_num);
+  p.device = o.path;
+  p.available = o.fd >= 0;
+  p.fault = o.fault;
+  p.err = o.err;
+  if (o.fd >= 0) {
+    if (o.locked) ::flock(o.fd, LOCK_UN);
+    ::close(o.fd);
+  }
+  return p;
 }
 
 // ---------------------------------------------------------------- claim

@@ -49,6 +49,20 @@ std::string port_device_path(const std::string& ports_dir, int port_num);
 // its group is unknown. Lets the window say which group membership gives access to a port.
 std::string device_group_name(const std::string& path);
 
+// What a probe of one port number found: the device file the number names, whether it is there
+// and opened, why not, and whom the file belongs to (its group gives access to it).
+struct t_port_probe {
+  int com_num = 0;
+  std::string path;  // the device file the number names ("" when it names none)
+  std::string device;  // the same with links resolved (as far as they resolve)
+  bool exists = false;  // the path is there (a dangling link counts)
+  bool available = false;  // it opened for exclusive use
+  port_fault fault = port_fault::none;  // why it did not open (none when it did)
+  int err = 0;  // the system's error number of that (0 when none)
+  bool have_stat = false;  // st_gid is the device file's group
+  unsigned st_gid = 0;
+};
+
 class termios_port final : public byte_port {
  public:
   termios_port() = default;
@@ -90,6 +104,8 @@ class termios_port final : public byte_port {
   // Probes ports 1..tab_len (without line settings); com_tab[k-1] := port k can be opened. The
   // claimed port counts as available.
   void probe(bool* com_tab, int tab_len) const;
+  // The same for one port number, with the reason when it does not open.
+  t_port_probe probe_port(int port_num) const;
 
   // A claim on a port that lasts across open / close: holds the device file open with an
   // exclusive flock, so no other program (nor another port object) can take the port meanwhile.

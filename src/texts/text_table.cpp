@@ -1037,12 +1037,24 @@ constexpr t_lbl_row kExtraRows[] = {
     {"mesage_text_167", 6, kMsgCmpNoSerial, 0,
      "Der Parametersatz im Fenster hat keine Seriennummer; ohne sie gibt es keinen Wiederherstellungspunkt.", kRowAll},
     /* 771 */ {"mesage_text_168", 6, kMsgCmpPage, 0, "Seite", kRowAll},
-    /* 772 */ {"mesage_text_251", 6, kMsgHelpMenu, 0, "Hilfe", kRowAll},
-    /* 773 */ {"mesage_text_252", 6, kMsgHelpCaption, 0, "Hilfe", kRowAll},
-    /* 774 */ {"mesage_text_253", 6, kMsgHelpClose, 0, "Schließen", kRowAll},
-    /* 775 */ {"mesage_text_254", 6, kMsgHelpContents, 0, "Inhalt", kRowAll},
-    /* 776 */ {"mesage_text_255", 6, kMsgHelpBack, 0, "Zurück", kRowAll},
-    /* 777 */ {"mesage_text_256", 6, kMsgHelpMissing, 0, "Das Handbuch ist im Programm nicht enthalten.", kRowAll},
+    /* 772 */ {"mesage_text_239", 6, kMsgPortHintNone, 0, "Keine seriellen Schnittstellen gefunden", kRowAll},
+    /* 773 */
+    {"mesage_text_240", 6, kMsgPortHintPermission, 0,
+     "Keine Berechtigung für %1 – Benutzer zur Gruppe %2 hinzufügen und neu anmelden", kRowAll},
+    /* 774 */
+    {"mesage_text_241", 6, kMsgPortHintPermissionNoGroup, 0,
+     "Keine Berechtigung für %1 – der Benutzer braucht Lese- und Schreibrecht auf die Gerätedatei", kRowAll},
+    /* 775 */ {"mesage_text_242", 6, kMsgPortHintBusy, 0, "%1 wird von einem anderen Programm benutzt", kRowAll},
+    /* 776 */ {"mesage_text_243", 6, kMsgPortHintBusyMany, 0, "%1 werden von anderen Programmen benutzt", kRowAll},
+    /* 777 */ {"mesage_text_244", 6, kMsgPortHintMore, 0, "%1 und %2 weitere", kRowAll},
+    /* 778 */ {"mesage_text_245", 6, kMsgPortItemTip, 0, "%1: %2", kRowAll},
+    /* 779 */ {"mesage_text_246", 6, kMsgPortItemTipById, 0, "%1: %2 (%3)", kRowAll},
+    /* 780 */ {"mesage_text_251", 6, kMsgHelpMenu, 0, "Hilfe", kRowAll},
+    /* 781 */ {"mesage_text_252", 6, kMsgHelpCaption, 0, "Hilfe", kRowAll},
+    /* 782 */ {"mesage_text_253", 6, kMsgHelpClose, 0, "Schließen", kRowAll},
+    /* 783 */ {"mesage_text_254", 6, kMsgHelpContents, 0, "Inhalt", kRowAll},
+    /* 784 */ {"mesage_text_255", 6, kMsgHelpBack, 0, "Zurück", kRowAll},
+    /* 785 */ {"mesage_text_256", 6, kMsgHelpMissing, 0, "Das Handbuch ist im Programm nicht enthalten.", kRowAll},
 };
 
 static_assert(std::size(kExtraRows) == kExtraTextRows, "kExtraTextRows counts the added rows");

@@ -18,7 +18,7 @@
 namespace kvl {
 
 constexpr int kTextRows = 640;  // rows a language pack carries
-constexpr int kExtraTextRows = 138;  // rows 640 .. 777, German only
+constexpr int kExtraTextRows = 146;  // rows 640 .. 785, German only
 constexpr int kAllTextRows = kTextRows + kExtraTextRows;
 
 // What a row of the text table is for.

@@ -13,9 +13,16 @@
 
 namespace kvl {
 
-QString manual_path_for(QLocale::Language system_language) {
-  return QString::fromLatin1(system_language == QLocale::German ? kManualDe : kManualEn);
+bool german_texts_in_use() {
+  const QLatin1StringView menus[] = {QLatin1StringView("menm_file"), QLatin1StringView("menm_comm"),
+                                     QLatin1StringView("menm_access")};
+  for (int r = 0; r < kTextRows; ++r)
+    for (QLatin1StringView key : menus)
+      if (key == QLatin1StringView(lbl_tab[r].key) && row_text(r) != default_text(r)) return false;
+  return true;
 }
+
+QString manual_path_for(bool german_texts) { return QString::fromLatin1(german_texts ? kManualDe : kManualEn); }
 
 Thelp_window::Thelp_window(const QString& manual_path, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("help_window"));
@@ -71,7 +78,7 @@ QPointer<Thelp_window> g_help;
 }  // namespace
 
 Thelp_window& help_window(QWidget* parent) {
-  if (!g_help) g_help = new Thelp_window(manual_path_for(QLocale::system().language()), parent);
+  if (!g_help) g_help = new Thelp_window(manual_path_for(german_texts_in_use()), parent);
   return *g_help;
 }
 

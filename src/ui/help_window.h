@@ -4,10 +4,11 @@
 // modal; "Inhalt" goes back to the index at the top, "Zurück" one link back, "Schließen" and
 // Escape hide it.
 //
-// Language: a language pack does not say which language it carries, so the manual follows the
-// system language: German on a German system, English on any other.
+// Language: the manual follows the texts in use. While the main menu's captions are the German
+// ones (no language pack, or a German one) the German manual is shown; a language pack that
+// changes them (the English pack, or any other: a pack does not say its language) gets the
+// English manual.
 #include <QDialog>
-#include <QLocale>
 #include <QString>
 
 class QPushButton;
@@ -19,8 +20,10 @@ namespace kvl {
 inline constexpr const char* kManualDe = ":/manual/manual_de.html";
 inline constexpr const char* kManualEn = ":/manual/manual_en.html";
 
-// The manual for a system language: German for German, English otherwise.
-QString manual_path_for(QLocale::Language system_language);
+// Whether the main menu's captions in use are the German default texts.
+bool german_texts_in_use();
+// The manual for the texts in use: German for German texts, English otherwise.
+QString manual_path_for(bool german_texts);
 
 class Thelp_window final : public QDialog {
   Q_OBJECT
@@ -37,7 +40,7 @@ class Thelp_window final : public QDialog {
   void show_contents();
 };
 
-// The program's help window (created on first use, with the manual of the system language).
+// The program's help window (created on first use, with the manual of the texts in use).
 Thelp_window& help_window(QWidget* parent);
 
 }  // namespace kvl

@@ -245,6 +245,8 @@ class TMain_Form : public QWidget {
   // Rebuilds the port list from the ports that can be opened now (closes an open port first) and
   // the network ports, and selects the configured port (no selection when it is not in the list).
   void fill_com_list();
+  // Shows `text` under the port box (why the list is empty or short); hides it when "".
+  void show_port_hint(const QString& text);
   // Selects the item of port n in a port list ("COM" + n, or the name of a network port);
   // clears the selection when there is none; leaves an empty list as it is.
   static void select_com_item(QComboBox* combo, int n);

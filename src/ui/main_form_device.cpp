@@ -9,6 +9,7 @@
 
 #include "core/common_data.h"
 #include "device/device_access.h"
+#include "device/port_messages.h"
 #include "device/port_select.h"
 #include "device/program_device.h"
 #include "device/read_device.h"
@@ -94,9 +95,26 @@ void TMain_Form::fill_com_list() {
   const bool was_busy = form_busy;
   form_busy = true;
   c->clear();
-  for (const std::string& s : items) c->addItem(QString::fromStdString(s));
+  for (const std::string& s : items) {
+    c->addItem(QString::fromStdString(s));
+    // The device file behind a serial port, with the stable names that lead to it.
+    const int n = kvl::com_num_from_list(s);
+    if (n >= 1 && n <= static_cast<int>(com_probe.size())) {
+      const t_port_probe& p = com_probe[static_cast<std::size_t>(n - 1)];
+      c->setItemData(c->count() - 1, port_item_tip(n, p.device, by_id_names(p.device)), Qt::ToolTipRole);
+    }
+  }
   select_com_item(c, common_setup.com_num);
   form_busy = was_busy;
+  show_port_hint(port_hint_text(port_issues(com_probe), items.empty()));
+}
+
+void TMain_Form::show_port_hint(const QString& text) {
+  auto* l = ctl<QLabel>(QStringLiteral("xlbl_port_hint"));
+  if (!l) return;
+  l->setText(text);
+  l->setToolTip(text);
+  l->setVisible(!text.isEmpty());
 }
 
 void TMain_Form::cmb_com_numEnter() {

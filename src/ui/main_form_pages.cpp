@@ -315,14 +315,24 @@ void TMain_Form::build_status_panel() {
   auto* com = b.make<port_combo>(p, QStringLiteral("cmb_com_num"));
   com->setEditable(false);
   g->addWidget(com, 0, 1);
-  g->addWidget(b.label(p, QStringLiteral("lbl_mod_addr")), 1, 0);
+  // Why the port list is empty or short; hidden while there is nothing to say (an empty row of
+  // the grid takes no room).
+  QLabel* hint = b.make<QLabel>(p, QStringLiteral("xlbl_port_hint"));
+  hint->setWordWrap(true);
+  hint->setTextFormat(Qt::PlainText);
+  QFont hf = hint->font();
+  hf.setPixelSize(12);
+  hint->setFont(hf);
+  hint->hide();
+  g->addWidget(hint, 1, 0, 1, 2);
+  g->addWidget(b.label(p, QStringLiteral("lbl_mod_addr")), 2, 0);
   auto* addr = b.combo(p, QStringLiteral("cmb_mod_addr"));
   addr->setMaxVisibleItems(20);
-  g->addWidget(addr, 1, 1);
+  g->addWidget(addr, 2, 1);
   const char* pairs[][2] = {{"lbl_dev_type", "pnl_dev_type"},       {"lbl_fw_version", "pnl_fw_version"},
                             {"lbl_ser_num", "pnl_ser_num"},         {"lbl_tag_num", "pnl_tag_num"},
                             {"lbl_output_mode", "pnl_output_mode"}, {"lbl_param_crc", "pnl_param_crc"}};
-  int r = 2;
+  int r = 3;
   for (const auto& pr : pairs) {
     g->addWidget(b.label(p, QString::fromLatin1(pr[0])), r, 0);
     g->addWidget(b.value_panel(p, QString::fromLatin1(pr[1]), 120), r, 1);

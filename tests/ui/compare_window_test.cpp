@@ -64,6 +64,7 @@ QString latin1_of(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QStringLiteral("<missing>");
 }
 
+using shell_test::queued_picks;
 using shell_test::ShellTest;
 
 class CompareWindow : public ShellTest {
@@ -71,19 +72,11 @@ class CompareWindow : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     start();
-    old_hook_ = set_pick_hook([this](const t_pick_request& r) {
-      requests_.push_back(r);
-      if (answers_.empty()) return QString();
-      QString a = answers_.front();
-      answers_.erase(answers_.begin());
-      return a;
-    });
     form().Timer1()->stop();
     QDir().mkpath(tmp_.path() + "/files");
   }
   void TearDown() override {
     close_compare_window();
-    set_pick_hook(old_hook_);
     ShellTest::TearDown();
   }
   QString files(const QString& name) const { return tmp_.path() + "/files/" + name; }
@@ -117,9 +110,9 @@ class CompareWindow : public ShellTest {
   }
   QString shown(const char* name) { return form().ctl<QLineEdit>(QString::fromLatin1(name))->text().trimmed(); }
 
-  std::vector<QString> answers_;
-  std::vector<t_pick_request> requests_;
-  pick_hook_t old_hook_;
+  queued_picks picks_;  // the file dialogs' answers, and what they were asked
+  std::vector<QString>& answers_ = picks_.answers;
+  std::vector<t_pick_request>& requests_ = picks_.requests;
 };
 
 // Catches: a comparison that takes the file over (or leaves the program holding parts of it),

@@ -55,19 +55,8 @@ class FilesUi : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     start();
-    old_hook_ = set_pick_hook([this](const t_pick_request& r) {
-      requests_.push_back(r);
-      if (answers_.empty()) return QString();
-      QString a = answers_.front();
-      answers_.erase(answers_.begin());
-      return a;
-    });
     form().Timer1()->stop();  // no polling cycles in between
     QDir().mkpath(tmp_.path() + "/files");
-  }
-  void TearDown() override {
-    set_pick_hook(old_hook_);
-    ShellTest::TearDown();
   }
   // A read device of `model` with this serial number; the window shows it.
   void show_device(int model, const QString& serial, int seed) {
@@ -87,9 +76,9 @@ class FilesUi : public ShellTest {
     return t;
   }
 
-  std::vector<QString> answers_;
-  std::vector<t_pick_request> requests_;
-  pick_hook_t old_hook_;
+  queued_picks picks_;  // the file dialogs' answers, and what they were asked
+  std::vector<QString>& answers_ = picks_.answers;
+  std::vector<t_pick_request>& requests_ = picks_.requests;
 };
 
 TEST_F(FilesUi, SaveThenLoadThroughTheMenus) {

@@ -72,11 +72,17 @@ class HelpWindowUi : public shell_test::ShellTest {
 };
 
 // Catches: the manual missing from the program, a chapter the index points to that is not there,
-// the English manual lacking a chapter of the German one, the wrong manual for the system language.
+// the English manual lacking a chapter of the German one, the German manual under a language pack
+// that changed the menus (the English one).
 TEST_F(HelpWindowUi, ManualsAreShippedWithAWorkingIndex) {
-  EXPECT_EQ(manual_path_for(QLocale::German), QString::fromLatin1(kManualDe));
-  EXPECT_EQ(manual_path_for(QLocale::English), QString::fromLatin1(kManualEn));
-  EXPECT_EQ(manual_path_for(QLocale::French), QString::fromLatin1(kManualEn));
+  EXPECT_EQ(manual_path_for(true), QString::fromLatin1(kManualDe));
+  EXPECT_EQ(manual_path_for(false), QString::fromLatin1(kManualEn));
+  EXPECT_TRUE(german_texts_in_use()) << "no pack loaded";
+  for (int r = 0; r < kTextRows; ++r)
+    if (QLatin1StringView(lbl_tab[r].key) == QLatin1StringView("menm_file")) lbl_txt[r] = QStringLiteral("File");
+  EXPECT_FALSE(german_texts_in_use()) << "an English pack's menu captions";
+  init_texts();
+  EXPECT_TRUE(german_texts_in_use());
 
   Thelp_window de(QString::fromLatin1(kManualDe));
   EXPECT_EQ(de.txt_help->documentTitle(), QString::fromUtf8("Korvalis 8 – Handbuch"));
@@ -170,8 +176,7 @@ TEST_F(HelpWindowUi, F1FromAnEditFieldOpensTheManualAndMenuItemsHaveKeys) {
   Thelp_window* h = help();
   ASSERT_TRUE(h) << "F1 in an edit field opened no help window";
   EXPECT_TRUE(h->isVisible());
-  EXPECT_EQ(h->txt_help->source().path(),
-            QUrl(QStringLiteral("qrc") + manual_path_for(QLocale::system().language())).path());
+  EXPECT_EQ(h->txt_help->source().path(), QUrl(QStringLiteral("qrc") + QString::fromLatin1(kManualDe)).path());
   EXPECT_FALSE(h->txt_help->toPlainText().isEmpty());
   EXPECT_EQ(edit->text(), before) << "F1 typed into the field";
   h->close();

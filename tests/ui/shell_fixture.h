@@ -21,6 +21,7 @@
 #include "texts/text_table.h"
 #include "ui/access.h"
 #include "ui/dlg_box.h"
+#include "ui/file_dialogs.h"
 #include "ui/main_form.h"
 #include "ui/startup.h"
 
@@ -29,6 +30,29 @@ namespace kvl {
 void mainwin_test_app();
 
 namespace shell_test {
+
+// The program's file dialogs answered from a queue while the object lives: every request is
+// kept, the answers are taken in turn, and once they are used up a dialog counts as cancelled.
+class queued_picks {
+ public:
+  queued_picks()
+      : old_(set_pick_hook([this](const t_pick_request& r) {
+          requests.push_back(r);
+          if (answers.empty()) return QString();
+          QString a = answers.front();
+          answers.erase(answers.begin());
+          return a;
+        })) {}
+  ~queued_picks() { set_pick_hook(old_); }
+  queued_picks(const queued_picks&) = delete;
+  queued_picks& operator=(const queued_picks&) = delete;
+
+  std::vector<QString> answers;
+  std::vector<t_pick_request> requests;
+
+ private:
+  pick_hook_t old_;
+};
 
 class ShellTest : public ::testing::Test {
  protected:
