@@ -131,28 +131,28 @@ QString port_probe_detail(const t_port_probe& p) {
   return serial_fault_detail(p.com_num, file, p.fault, p.err, group, {});
 }
 
-QString port_hint_text(const std::vector<t_port_issue>& issues, bool box_empty) {
+QString port_hint_text(const std::vector<t_port_problem>& problems, bool box_empty) {
   QStringList lines;
   // No permission: one line per group that gives access, in the order the groups first appear.
   std::vector<std::string> groups;
-  for (const t_port_issue& i : issues)
-    if (i.kind == port_issue_kind::permission && std::find(groups.begin(), groups.end(), i.group) == groups.end())
+  for (const t_port_problem& i : problems)
+    if (i.kind == port_problem_kind::permission && std::find(groups.begin(), groups.end(), i.group) == groups.end())
       groups.push_back(i.group);
   for (const std::string& g : groups) {
     QStringList devices;
-    for (const t_port_issue& i : issues)
-      if (i.kind == port_issue_kind::permission && i.group == g) devices << QString::fromStdString(i.device);
+    for (const t_port_problem& i : problems)
+      if (i.kind == port_problem_kind::permission && i.group == g) devices << QString::fromStdString(i.device);
     if (g.empty())
       lines << msg_text(kMsgPortHintPermissionNoGroup).arg(device_list(devices));
     else
       lines << msg_text(kMsgPortHintPermission).arg(device_list(devices), QString::fromStdString(g));
   }
   QStringList busy;
-  for (const t_port_issue& i : issues)
-    if (i.kind == port_issue_kind::busy) busy << QString::fromStdString(i.device);
+  for (const t_port_problem& i : problems)
+    if (i.kind == port_problem_kind::busy) busy << QString::fromStdString(i.device);
   if (busy.size() == 1) lines << msg_text(kMsgPortHintBusy).arg(busy.front());
   if (busy.size() > 1) lines << msg_text(kMsgPortHintBusyMany).arg(device_list(busy));
-  if (box_empty && issues.empty()) lines << msg_text(kMsgPortHintNone);
+  if (box_empty && problems.empty()) lines << msg_text(kMsgPortHintNone);
   return lines.join(QLatin1Char('\n'));
 }
 

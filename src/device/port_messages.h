@@ -31,7 +31,7 @@ QString port_probe_detail(const t_port_probe& p);
 // The hint under the port box: one line per kind of problem (no permission, by group; in use by
 // another program), then "no serial ports found" when the port box has no item at all. Long
 // lists of device files are cut after the first three. "" when there is nothing to say.
-QString port_hint_text(const std::vector<t_port_issue>& issues, bool box_empty);
+QString port_hint_text(const std::vector<t_port_problem>& problems, bool box_empty);
 
 // The tooltip of a port in the port box: "COMn: device file", with the stable names that lead
 // to it: "COM3: /dev/ttyUSB0 (/dev/serial/by-id/usb-FTDI_...)".

@@ -25,24 +25,24 @@ std::string probe_group(const t_port_probe& p, const std::function<std::string(u
   return p.have_stat && group_of ? group_of(p.st_gid) : std::string();
 }
 
-std::vector<t_port_issue> port_issues(const std::vector<t_port_probe>& probes,
-                                      const std::function<std::string(unsigned)>& group_of) {
-  std::vector<t_port_issue> out;
+std::vector<t_port_problem> port_problems(const std::vector<t_port_probe>& probes,
+                                          const std::function<std::string(unsigned)>& group_of) {
+  std::vector<t_port_problem> out;
   std::set<std::string> seen;
   for (const t_port_probe& p : probes) {
     if (p.available || !p.exists) continue;
-    t_port_issue issue;
+    t_port_problem problem;
     if (p.fault == port_fault::permission)
-      issue.kind = port_issue_kind::permission;
+      problem.kind = port_problem_kind::permission;
     else if (p.fault == port_fault::busy)
-      issue.kind = port_issue_kind::busy;
+      problem.kind = port_problem_kind::busy;
     else
       continue;
-    issue.com_num = p.com_num;
-    issue.device = p.device.empty() ? p.path : p.device;
-    if (!seen.insert(issue.device).second) continue;
-    if (issue.kind == port_issue_kind::permission) issue.group = probe_group(p, group_of);
-    out.push_back(std::move(issue));
+    problem.com_num = p.com_num;
+    problem.device = p.device.empty() ? p.path : p.device;
+    if (!seen.insert(problem.device).second) continue;
+    if (problem.kind == port_problem_kind::permission) problem.group = probe_group(p, group_of);
+    out.push_back(std::move(problem));
   }
   return out;
 }

@@ -13,13 +13,13 @@
 namespace kvl {
 
 // A serial device that is there but does not open.
-enum class port_issue_kind {
+enum class port_problem_kind {
   permission,  // the user may not open it; `group` gives access ("" when unknown)
   busy,  // another program (or another instance of ours) holds it
 };
 
-struct t_port_issue {
-  port_issue_kind kind = port_issue_kind::busy;
+struct t_port_problem {
+  port_problem_kind kind = port_problem_kind::busy;
   int com_num = 0;
   std::string device;  // the device file, links resolved
   std::string group;  // permission: the group owning the device file
@@ -37,8 +37,8 @@ std::string probe_group(const t_port_probe& p, const std::function<std::string(u
 // Other failures (a device without hardware behind it, a missing adapter) are no problem the
 // user can act on and are left out. group_of turns a group id into its name (default:
 // group_name_of).
-std::vector<t_port_issue> port_issues(const std::vector<t_port_probe>& probes,
-                                      const std::function<std::string(unsigned)>& group_of = group_name_of);
+std::vector<t_port_problem> port_problems(const std::vector<t_port_probe>& probes,
+                                          const std::function<std::string(unsigned)>& group_of = group_name_of);
 
 // True when no serial port of the probe opened.
 bool no_port_available(const std::vector<t_port_probe>& probes);

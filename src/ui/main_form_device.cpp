@@ -106,7 +106,7 @@ void TMain_Form::fill_com_list() {
   }
   select_com_item(c, common_setup.com_num);
   form_busy = was_busy;
-  show_port_hint(port_hint_text(port_issues(com_probe), items.empty()));
+  show_port_hint(port_hint_text(port_problems(com_probe), items.empty()));
 }
 
 void TMain_Form::show_port_hint(const QString& text) {

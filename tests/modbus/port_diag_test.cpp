@@ -22,9 +22,9 @@
 #include "pty_device.h"
 
 using kvl::port_fault;
-using kvl::port_issue_kind;
-using kvl::t_port_issue;
+using kvl::port_problem_kind;
 using kvl::t_port_probe;
+using kvl::t_port_problem;
 
 namespace {
 
@@ -145,11 +145,11 @@ TEST(PortDiag, ProbeOfRealDevicesGivesTheProblemsTheUserCanActOn) {
   EXPECT_EQ(probes[0].st_gid, gid_of(free_line.path()));
 
   // Only the busy line is a problem, once, at its first number.
-  const std::vector<t_port_issue> issues = kvl::port_issues(probes);
-  ASSERT_EQ(issues.size(), 1u);
-  EXPECT_EQ(issues[0].kind, port_issue_kind::busy);
-  EXPECT_EQ(issues[0].com_num, kFirst + 1);
-  EXPECT_EQ(issues[0].device, canonical(held_line.path()));
+  const std::vector<t_port_problem> problems = kvl::port_problems(probes);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].kind, port_problem_kind::busy);
+  EXPECT_EQ(problems[0].com_num, kFirst + 1);
+  EXPECT_EQ(problems[0].device, canonical(held_line.path()));
   EXPECT_FALSE(kvl::no_port_available(probes));
 }
 
@@ -191,12 +191,12 @@ TEST(PortDiag, PermissionNamesTheGroupThatOwnsTheDeviceFile) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    const std::vector<t_port_issue> issues = kvl::port_issues({r.probe}, r.group_of);
-    ASSERT_EQ(issues.size(), 1u);
-    EXPECT_EQ(issues[0].kind, port_issue_kind::permission);
-    EXPECT_EQ(issues[0].com_num, r.probe.com_num);
-    EXPECT_EQ(issues[0].device, line.path());
-    EXPECT_EQ(issues[0].group, r.group);
+    const std::vector<t_port_problem> problems = kvl::port_problems({r.probe}, r.group_of);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, port_problem_kind::permission);
+    EXPECT_EQ(problems[0].com_num, r.probe.com_num);
+    EXPECT_EQ(problems[0].device, line.path());
+    EXPECT_EQ(problems[0].group, r.group);
     EXPECT_EQ(kvl::probe_group(r.probe, r.group_of), r.group);
   }
   // The device group the window names for a failed open is the same lookup.
@@ -211,7 +211,7 @@ TEST(PortDiag, NoDevicesAtAllIsNoProblemButNoPort) {
     EXPECT_FALSE(p.exists);
     EXPECT_FALSE(p.available);
   }
-  EXPECT_TRUE(kvl::port_issues(probes).empty());
+  EXPECT_TRUE(kvl::port_problems(probes).empty());
   EXPECT_TRUE(kvl::no_port_available(probes));
   EXPECT_TRUE(kvl::no_port_available({}));
 }

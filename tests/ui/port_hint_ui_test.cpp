@@ -93,7 +93,7 @@ TEST_F(PortHintUi, LineInUseIsNamedUnderThePortBoxUntilItIsFree) {
   EXPECT_FALSE(hint()->text().contains(held_.path())) << hint()->text().toStdString();
   EXPECT_EQ(hint()->isVisible(), !hint()->text().isEmpty());
   // What the window says is what the probe gives, from the same code as the command line's list.
-  EXPECT_EQ(hint()->text(), port_hint_text(port_issues(com_probe), box()->count() == 0));
+  EXPECT_EQ(hint()->text(), port_hint_text(port_problems(com_probe), box()->count() == 0));
 }
 
 // Fault caught: the user cannot tell which adapter a COM number is.
@@ -117,13 +117,13 @@ TEST_F(PortHintUi, HintTellsEachProblemAndTakesNoRoomWhenThereIsNone) {
   start();
   form().resize(1109, 700);
   form().show();
-  auto issue = [](port_issue_kind k, const char* dev, const char* group = "") {
-    return t_port_issue{k, 33, dev, group};
+  auto problem = [](port_problem_kind k, const char* dev, const char* group = "") {
+    return t_port_problem{k, 33, dev, group};
   };
-  using k = port_issue_kind;
+  using k = port_problem_kind;
   struct row {
     const char* what;
-    std::vector<t_port_issue> issues;
+    std::vector<t_port_problem> problems;
     bool box_empty;
     QString text;
   };
@@ -131,20 +131,20 @@ TEST_F(PortHintUi, HintTellsEachProblemAndTakesNoRoomWhenThereIsNone) {
       {"nothing to say", {}, false, ""},
       {"no serial port at all", {}, true, "Keine seriellen Schnittstellen gefunden"},
       {"no permission",
-       {issue(k::permission, "/dev/ttyUSB0", "dialout")},
+       {problem(k::permission, "/dev/ttyUSB0", "dialout")},
        true,
        u"Keine Berechtigung für /dev/ttyUSB0 – Benutzer zur Gruppe dialout hinzufügen und neu anmelden"_qs},
       {"no permission, two groups, group unknown",
-       {issue(k::permission, "/dev/ttyS0", "dialout"), issue(k::permission, "/dev/ttyACM0", "plugdev"),
-        issue(k::permission, "/dev/ttyS1", "dialout"), issue(k::permission, "/dev/ttyX", "")},
+       {problem(k::permission, "/dev/ttyS0", "dialout"), problem(k::permission, "/dev/ttyACM0", "plugdev"),
+        problem(k::permission, "/dev/ttyS1", "dialout"), problem(k::permission, "/dev/ttyX", "")},
        false,
        u"Keine Berechtigung für /dev/ttyS0, /dev/ttyS1 – Benutzer zur Gruppe dialout hinzufügen und neu anmelden\n"
        u"Keine Berechtigung für /dev/ttyACM0 – Benutzer zur Gruppe plugdev hinzufügen und neu anmelden\n"
        u"Keine Berechtigung für /dev/ttyX – der Benutzer braucht Lese- und Schreibrecht auf die Gerätedatei"_qs},
-      {"in use", {issue(k::busy, "/dev/ttyUSB1")}, false, "/dev/ttyUSB1 wird von einem anderen Programm benutzt"},
+      {"in use", {problem(k::busy, "/dev/ttyUSB1")}, false, "/dev/ttyUSB1 wird von einem anderen Programm benutzt"},
       {"many in use",
-       {issue(k::busy, "/dev/ttyUSB1"), issue(k::busy, "/dev/ttyUSB2"), issue(k::busy, "/dev/ttyUSB3"),
-        issue(k::busy, "/dev/ttyUSB4"), issue(k::busy, "/dev/ttyUSB5")},
+       {problem(k::busy, "/dev/ttyUSB1"), problem(k::busy, "/dev/ttyUSB2"), problem(k::busy, "/dev/ttyUSB3"),
+        problem(k::busy, "/dev/ttyUSB4"), problem(k::busy, "/dev/ttyUSB5")},
        true,
        "/dev/ttyUSB1, /dev/ttyUSB2, /dev/ttyUSB3 und 2 weitere werden von anderen Programmen benutzt"},
   };
@@ -152,7 +152,7 @@ TEST_F(PortHintUi, HintTellsEachProblemAndTakesNoRoomWhenThereIsNone) {
   QWidget* addr = form().ctl<QWidget>("cmb_mod_addr");
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
-    const QString text = port_hint_text(r.issues, r.box_empty);
+    const QString text = port_hint_text(r.problems, r.box_empty);
     EXPECT_EQ(text, r.text);
     form().show_port_hint(text);
     QApplication::processEvents();
