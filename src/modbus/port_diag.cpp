@@ -61,7 +61,9 @@ std::vector<std::string> by_id_names(const std::string& device, const std::strin
   while (const dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    const std::string entry = by_id_dir + (by_id_dir.back() == '/' ? "" : "/") + name;
+    std::string entry = by_id_dir;
+    if (entry.back() != '/') entry += '/';
+    entry += name;
     char buf[PATH_MAX];
     if (::realpath(entry.c_str(), buf) != nullptr && target == buf) out.push_back(entry);
   }
