@@ -24,7 +24,7 @@ constexpr int kParamColumnWidth = 340;
 constexpr int kValueColumnWidth = 190;
 constexpr int kControlRole = Qt::UserRole;
 
-QPushButton* button(QWidget* parent, const char* name) {
+QPushButton* compare_button(QWidget* parent, const char* name) {
   auto* b = make_named<QPushButton>(parent, name);
   b->setMinimumSize(150, 31);
   b->setAutoDefault(false);
@@ -59,8 +59,8 @@ Tcompare_window::Tcompare_window(QWidget* parent) : QWidget(parent, Qt::Window) 
   tre_cmp_diffs->setColumnWidth(0, kParamColumnWidth);
   tre_cmp_diffs->setColumnWidth(1, kValueColumnWidth);
 
-  cmd_cmp_csv = button(this, "cmd_cmp_csv");
-  cmd_cmp_close = button(this, "cmd_cmp_close");
+  cmd_cmp_csv = compare_button(this, "cmd_cmp_csv");
+  cmd_cmp_close = compare_button(this, "cmd_cmp_close");
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(cmd_cmp_csv);

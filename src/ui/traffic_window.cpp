@@ -39,7 +39,7 @@ constexpr int kRowHeight = 22;
 // Outcomes a user should notice in the list.
 bool is_fault(traffic_class c) { return c != traffic_class::ok && c != traffic_class::none; }
 
-QPushButton* button(QWidget* parent, const char* name) {
+QPushButton* traffic_button(QWidget* parent, const char* name) {
   auto* b = make_named<QPushButton>(parent, name);
   b->setMinimumSize(125, 31);
   b->setAutoDefault(false);
@@ -145,9 +145,9 @@ Ttraffic_window::Ttraffic_window(TModbSerial& master, QWidget* parent)
   lbl_traffic_counts->setIndent(6);
   lbl_traffic_counts->setMinimumHeight(26);
 
-  cmd_traffic_pause = button(this, "cmd_traffic_pause");
-  cmd_traffic_clear = button(this, "cmd_traffic_clear");
-  cmd_traffic_save = button(this, "cmd_traffic_save");
+  cmd_traffic_pause = traffic_button(this, "cmd_traffic_pause");
+  cmd_traffic_clear = traffic_button(this, "cmd_traffic_clear");
+  cmd_traffic_save = traffic_button(this, "cmd_traffic_save");
   connect(cmd_traffic_pause, &QPushButton::clicked, this, [this] { set_paused(!paused_); });
   connect(cmd_traffic_clear, &QPushButton::clicked, this, [this] { clear(); });
   connect(cmd_traffic_save, &QPushButton::clicked, this, [this] { save_clicked(); });
