@@ -23,9 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "cli_process.h"
 #include "sim_process.h"
 
 namespace {
+
+using kvl::bench::run_cli;
 
 constexpr double kCharMs = 11.0 * 1000.0 / 9600.0;
 constexpr double kSilenceMs = 3.5 * kCharMs;
@@ -35,27 +38,6 @@ double now_ms() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// Runs korvalis8-cli with the configuration folder `cfg`; its exit status (-1: did not run).
-int run_cli(const std::string& cfg, const std::vector<std::string>& args) {
-  std::fflush(stdout);  // the child must not write this process's pending output again
-  std::fflush(stderr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
-    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(127);
-    std::vector<char*> argv;
-    static const std::string bin = KVL_BUILD_DIR "/src/cli/korvalis8-cli";
-    argv.push_back(const_cast<char*>(bin.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Bytes of a logged transaction's request and answer frames in RTU.
@@ -140,8 +122,8 @@ int main(int argc, char** argv) {
       std::printf("%-20s programming failed\n", l.name);
       continue;
     }
-    std::printf("%-20s %10.0f %10.0f %7.2fx %9d %7d\n", l.name, m.wall_ms, m.wire_ms, m.wall_ms / m.wire_ms,
-                m.requests, m.writes);
+    std::printf("%-20s %10.0f %10.0f %7.2fx %9d %7d\n", l.name, m.wall_ms, m.wire_ms, m.wall_ms / m.wire_ms, m.requests,
+                m.writes);
   }
   sim.stop();
   std::filesystem::remove_all(base);

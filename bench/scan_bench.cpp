@@ -20,46 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "cli_process.h"
 #include "sim_process.h"
 
 namespace {
+
+using kvl::bench::run_cli;
 
 double now_ms() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// Runs korvalis8-cli with the configuration folder `cfg`; its exit status (-1: did not run) and
-// what it printed on standard output.
-int run_cli(const std::string& cfg, const std::vector<std::string>& args, std::string& out) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  int pipe_fd[2];
-  if (pipe(pipe_fd) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
-    dup2(pipe_fd[1], 1);
-    close(pipe_fd[0]);
-    close(pipe_fd[1]);
-    if (!std::freopen("/dev/null", "w", stderr)) _exit(127);
-    std::vector<char*> argv;
-    static const std::string bin = KVL_BUILD_DIR "/src/cli/korvalis8-cli";
-    argv.push_back(const_cast<char*>(bin.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
-    _exit(127);
-  }
-  close(pipe_fd[1]);
-  char buf[4096];
-  ssize_t n = 0;
-  while ((n = read(pipe_fd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  close(pipe_fd[0]);
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct run_figures {
@@ -74,7 +45,7 @@ run_figures scan(const std::string& cfg, const std::vector<std::string>& setting
   std::string out;
   run_figures f;
   const double t0 = now_ms();
-  f.ok = run_cli(cfg, args, out) == 0;
+  f.ok = run_cli(cfg, args, &out) == 0;
   f.wall_ms = now_ms() - t0;
   // One line per device after the title line.
   for (std::size_t p = 0; (p = out.find('\n', p)) != std::string::npos; ++p) ++f.found;
