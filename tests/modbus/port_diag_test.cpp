@@ -20,6 +20,7 @@
 #include "modbus/port_diag.h"
 #include "modbus/termios_port.h"
 #include "pty_device.h"
+#include "silent_pty.h"
 
 using kvl::port_fault;
 using kvl::port_problem_kind;
@@ -30,24 +31,7 @@ namespace {
 
 constexpr int kFirst = 150;  // above the built-in table: only the folder's links name devices
 
-// A pseudo-terminal nobody answers on; its slave side is the device file.
-class own_pty {
- public:
-  own_pty() {
-    fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd_ >= 0 && ::grantpt(fd_) == 0 && ::unlockpt(fd_) == 0) path_ = ::ptsname(fd_);
-  }
-  ~own_pty() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  own_pty(const own_pty&) = delete;
-  own_pty& operator=(const own_pty&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  int fd_ = -1;
-  std::string path_;
-};
+using own_pty = kvl::test::silent_pty;  // a line nobody answers on
 
 // Another process that opens `path` and holds an exclusive flock on it until it is ended.
 class lock_holder {

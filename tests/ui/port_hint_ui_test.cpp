@@ -20,27 +20,15 @@
 #include "modbus/port_diag.h"
 #include "modbus/serial_io.h"
 #include "shell_fixture.h"
+#include "silent_pty.h"
 
 namespace kvl::port_hint_ui {
 namespace {
 
-// A pseudo-terminal nobody answers on; its slave side is the device file.
-class own_pty {
+// A pseudo-terminal nobody answers on, its device file as the window names it.
+class own_pty : public test::silent_pty {
  public:
-  own_pty() {
-    fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd_ >= 0 && ::grantpt(fd_) == 0 && ::unlockpt(fd_) == 0) path_ = ::ptsname(fd_);
-  }
-  ~own_pty() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  own_pty(const own_pty&) = delete;
-  own_pty& operator=(const own_pty&) = delete;
-  QString path() const { return QString::fromStdString(path_); }
-
- private:
-  int fd_ = -1;
-  std::string path_;
+  QString path() const { return QString::fromStdString(silent_pty::path()); }
 };
 
 constexpr int kFree = 150;  // above the built-in table: named by the ports folder only
