@@ -12,6 +12,7 @@
 #include "storage/export_file.h"
 #include "texts/text_table.h"
 #include "ui/file_dialogs.h"
+#include "ui/window_button.h"
 #include "ui/window_setup.h"
 
 namespace kvl {
@@ -23,13 +24,6 @@ QPointer<Tcompare_window> g_compare;
 constexpr int kParamColumnWidth = 340;
 constexpr int kValueColumnWidth = 190;
 constexpr int kControlRole = Qt::UserRole;
-
-QPushButton* compare_button(QWidget* parent, const char* name) {
-  auto* b = make_named<QPushButton>(parent, name);
-  b->setMinimumSize(150, 31);
-  b->setAutoDefault(false);
-  return b;
-}
 
 }  // namespace
 
@@ -59,8 +53,8 @@ Tcompare_window::Tcompare_window(QWidget* parent) : QWidget(parent, Qt::Window) 
   tre_cmp_diffs->setColumnWidth(0, kParamColumnWidth);
   tre_cmp_diffs->setColumnWidth(1, kValueColumnWidth);
 
-  cmd_cmp_csv = compare_button(this, "cmd_cmp_csv");
-  cmd_cmp_close = compare_button(this, "cmd_cmp_close");
+  cmd_cmp_csv = window_button(this, "cmd_cmp_csv", QSize(150, 31));
+  cmd_cmp_close = window_button(this, "cmd_cmp_close", QSize(150, 31));
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(cmd_cmp_csv);

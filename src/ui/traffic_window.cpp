@@ -19,6 +19,7 @@
 #include "storage/sum_file.h"
 #include "texts/text_table.h"
 #include "ui/file_dialogs.h"
+#include "ui/window_button.h"
 #include "ui/window_setup.h"
 
 namespace kvl {
@@ -38,13 +39,6 @@ constexpr int kRowHeight = 22;
 
 // Outcomes a user should notice in the list.
 bool is_fault(traffic_class c) { return c != traffic_class::ok && c != traffic_class::none; }
-
-QPushButton* traffic_button(QWidget* parent, const char* name) {
-  auto* b = make_named<QPushButton>(parent, name);
-  b->setMinimumSize(125, 31);
-  b->setAutoDefault(false);
-  return b;
-}
 
 }  // namespace
 
@@ -145,9 +139,9 @@ Ttraffic_window::Ttraffic_window(TModbSerial& master, QWidget* parent)
   lbl_traffic_counts->setIndent(6);
   lbl_traffic_counts->setMinimumHeight(26);
 
-  cmd_traffic_pause = traffic_button(this, "cmd_traffic_pause");
-  cmd_traffic_clear = traffic_button(this, "cmd_traffic_clear");
-  cmd_traffic_save = traffic_button(this, "cmd_traffic_save");
+  cmd_traffic_pause = window_button(this, "cmd_traffic_pause", QSize(125, 31));
+  cmd_traffic_clear = window_button(this, "cmd_traffic_clear", QSize(125, 31));
+  cmd_traffic_save = window_button(this, "cmd_traffic_save", QSize(125, 31));
   connect(cmd_traffic_pause, &QPushButton::clicked, this, [this] { set_paused(!paused_); });
   connect(cmd_traffic_clear, &QPushButton::clicked, this, [this] { clear(); });
   connect(cmd_traffic_save, &QPushButton::clicked, this, [this] { save_clicked(); });
